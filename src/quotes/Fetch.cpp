@@ -1,0 +1,95 @@
+#include "quotes/Fetch.h"
+
+#include "quotes/TextEncoding.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tolvanik {
+
+namespace {
+
+HttpOptions quoteOptions()
+{
+    HttpOptions o;
+    o.totalTimeout = std::chrono::seconds(10);
+    return o;
+}
+
+HttpOptions downloadOptions()
+{
+    HttpOptions o;
+    o.totalTimeout = std::chrono::seconds(30);
+    o.keepCookies = true;
+    return o;
+}
+
+} // namespace
+
+std::string DecodeBody(std::string_view body)
+{
+    if (auto zero = body.find('\0'); zero != std::string_view::npos)
+        body = body.substr(0, zero);
+    if (body.find("=utf-8") != std::string_view::npos)
+        return IsValidUtf8(body) ? std::string(body) : std::string();
+    return GbkToUtf8(body);
+}
+
+Fetcher::Fetcher()
+    : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions())),
+      m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions())),
+      m_quote(m_ownQuote.get()),
+      m_download(m_ownDownload.get())
+{
+}
+
+Fetcher::Fetcher(HttpClient& quoteClient, HttpClient& downloadClient)
+    : m_quote(&quoteClient), m_download(&downloadClient)
+{
+}
+
+Fetcher::~Fetcher() = default;
+
+std::string Fetcher::FetchText(const std::string& url, int selector)
+{
+    return FetchTextDetailed(url, selector).text;
+}
+
+FetchOutcome Fetcher::FetchTextDetailed(const std::string& url, int selector)
+{
+    HttpClient& client = selector <= 1 ? *m_quote : *m_download;
+    FetchOutcome outcome;
+    while (outcome.tries < 3) {
+        ++outcome.tries;
+        // Every try gets its own buffer: a broken try must not leave bytes in front of the next.
+        HttpResult r = client.get(url);
+        if (!r.ok) {
+            outcome.lastError = r.error.empty() ? "request failed" : r.error;
+            client.disconnect();
+            continue;
+        }
+        std::string text = DecodeBody(r.body);
+        if (text.empty()) {
+            outcome.lastError = r.body.empty() ? "empty answer" : "answer is not valid UTF-8";
+            continue;
+        }
+        outcome.text = AsciiLower(text);
+        return outcome;
+    }
+    return outcome;
+}
+
+std::string FetchTextRaw(const std::string& url, const HttpClientFactory& makeClient)
+{
+    std::unique_ptr<HttpClient> client = makeClient ? makeClient() : std::make_unique<CurlHttpClient>();
+    for (int triesLeft = 4; triesLeft > 0; --triesLeft) {
+        HttpResult r = client->get(url);
+        if (r.ok)
+            return DecodeBody(r.body);
+        client->disconnect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+
+} // namespace tolvanik

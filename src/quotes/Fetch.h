@@ -1,0 +1,48 @@
+#pragma once
+
+#include "quotes/HttpClient.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tolvanik {
+
+// A body as the program reads it: cut at a zero byte; a body that says "=utf-8" is kept only if
+// it is valid UTF-8 (else empty); any other body is decoded from GBK. All text inside is UTF-8.
+std::string DecodeBody(std::string_view body);
+
+struct FetchOutcome {
+    std::string text;      // empty when no try produced text
+    int tries = 0;
+    std::string lastError; // the last failed try's reason, empty when the first try succeeded
+};
+
+// The two shared clients of the monitoring cycle and the imports: selector <= 1 is the quote
+// client, selector > 1 the download client, which keeps cookies between requests.
+class Fetcher final {
+public:
+    Fetcher();
+    Fetcher(HttpClient& quoteClient, HttpClient& downloadClient);
+    ~Fetcher();
+    Fetcher(const Fetcher&) = delete;
+    Fetcher& operator=(const Fetcher&) = delete;
+
+    // Up to three tries; the lower-cased text of the first try that produced any.
+    std::string FetchText(const std::string& url, int selector);
+    FetchOutcome FetchTextDetailed(const std::string& url, int selector);
+
+private:
+    std::unique_ptr<HttpClient> m_ownQuote;
+    std::unique_ptr<HttpClient> m_ownDownload;
+    HttpClient* m_quote;
+    HttpClient* m_download;
+};
+
+using HttpClientFactory = std::function<std::unique_ptr<HttpClient>()>;
+
+// A fresh client per call, up to four tries 5 ms apart; the text as received (not lower-cased).
+std::string FetchTextRaw(const std::string& url, const HttpClientFactory& makeClient = {});
+
+} // namespace tolvanik

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tolvanik {
+
+class Database;
+class QuoteSource;
+
+// Tick streaks of one stock, kept for the program's run and copied into its row on every tick.
+struct Streak {
+    int rising = 0;
+    int falling = 0;
+    int unchanged = 0;
+    std::string trend; // "↑", "↓" or "--"; empty before the first tick
+};
+
+// Streaks belong to the stock, not to its position in a batch, so a change of the monitored set
+// or its order never hands one stock's counts to another.
+class StreakBook final {
+public:
+    Streak& at(const std::string& code) { return m_byCode[code]; }
+    const Streak* find(const std::string& code) const;
+    void clear() { m_byCode.clear(); }
+    std::size_t size() const { return m_byCode.size(); }
+
+private:
+    std::unordered_map<std::string, Streak> m_byCode;
+};
+
+enum class SkipReason {
+    NoLine,          // the answer held no line for the code; its row is left as it was
+    EmptyLine,       // an empty line in the answer
+    CodeNotInBatch,  // a line naming a code that was not asked for (such as v_pv_none_match)
+    DuplicateLine,   // a second line for a code already written in this batch
+    ExtraLine,       // a line naming no code, beyond the codes asked for
+    NonNumericPrice, // field 4 is not a number
+};
+const char* SkipReasonText(SkipReason reason);
+
+struct SkippedLine {
+    std::string code; // the row's code, or what the line named
+    int line = 0;     // 1-based line of the batch's answer; 0 when there was no line
+    SkipReason reason = SkipReason::NoLine;
+};
+
+enum class AlertKind { None, Rise, Fall };
+
+struct WatchListRefreshResult {
+    int monitored = 0;   // rows with check set
+    int requests = 0;
+    int rowsWritten = 0;
+    int alerts = 0;
+    std::vector<SkippedLine> skipped;
+    std::vector<std::string> fetchFailures; // one per batch that brought no text
+    std::vector<std::string> shakes;        // codes to shake for, in line order
+};
+
+// Asked for each alerting line whose row has check1 set: may the desktop monitor shake now?
+using ShakeCondition = std::function<bool(const std::string& code)>;
+// Called after each batch has been committed, so views can re-read the table.
+using BatchDone = std::function<void()>;
+
+// One pass over the monitored watch-list rows in batches of 58. Throws DatabaseError.
+WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
+                                        const ShakeCondition& mayShake = {}, const BatchDone& batchDone = {});
+
+struct IndexStripEntry {
+    int position = 0;      // row position within its batch of four; the strip shows 3 and up in block 3
+    std::string code;
+    std::string valueText; // field 4 as received
+    int rising = 0;
+    int falling = 0;
+    int unchanged = 0;
+};
+
+struct IndexRefreshResult {
+    int requests = 0;
+    int rowsWritten = 0;
+    std::vector<IndexStripEntry> strip;
+    std::vector<SkippedLine> skipped;
+    std::vector<std::string> fetchFailures;
+};
+
+// One pass over t_ss_dp in batches of four; the streaks live in the table. Throws DatabaseError.
+IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const BatchDone& batchDone = {});
+
+// Zeroes the index streaks, as every start of the program does.
+void ResetIndexStreaks(Database& db);
+
+struct TickResult {
+    WatchListRefreshResult watchList;
+    IndexRefreshResult indices;
+    std::optional<std::string> databaseError; // set when a database error ended the tick
+    bool ok() const { return !databaseError; }
+    // One line for a terminal or a status bar: rows written, alerts, skipped lines, failures.
+    std::string summary() const;
+    // A short note on what went wrong (network, skipped lines); empty when all went well.
+    std::string note() const;
+};
+
+// One monitoring tick: the watch list, then the indices. A database error ends the tick.
+TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks,
+                             const ShakeCondition& mayShake = {}, const BatchDone& watchListBatchDone = {},
+                             const BatchDone& indexBatchDone = {});
+
+// Gives freed heap memory back to the system after a tick.
+void TrimWorkingSet();
+
+} // namespace tolvanik

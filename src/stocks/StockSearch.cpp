@@ -1,0 +1,54 @@
+#include "stocks/StockSearch.h"
+
+#include "stocks/PinyinInitials.h"
+#include "store/Database.h"
+
+namespace tolvanik {
+
+std::string TrimSearchText(std::string_view text)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::vector<StockRow> SearchStocks(Database& db, std::string_view text)
+{
+    const std::string pattern = "%" + TrimSearchText(text) + "%";
+    auto st = db.prepare("SELECT id, code, name, class, py FROM t_gp"
+                         " WHERE code LIKE ?1 OR name LIKE ?1 OR class LIKE ?1 OR py LIKE ?1");
+    st.bind(1, pattern);
+    std::vector<StockRow> rows;
+    while (st.step())
+        rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)});
+    return rows;
+}
+
+int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids)
+{
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    if (ids.empty()) {
+        auto all = db.prepare("SELECT id, name FROM t_gp ORDER BY id");
+        while (all.step())
+            rows.emplace_back(all.integer(0), all.text(1));
+    } else {
+        auto one = db.prepare("SELECT id, name FROM t_gp WHERE id = ?1");
+        for (auto id : ids) {
+            one.bind(1, id);
+            if (one.step())
+                rows.emplace_back(one.integer(0), one.text(1));
+            one.reset();
+        }
+    }
+    Transaction tx(db);
+    auto update = db.prepare("UPDATE t_gp SET py = ?1 WHERE id = ?2");
+    for (const auto& [id, name] : rows)
+        update.bind(1, PinyinInitials(name)).bind(2, id).execute();
+    tx.commit();
+    return static_cast<int>(rows.size());
+}
+
+} // namespace tolvanik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvanik {
+
+class Database;
+
+struct StockRow {
+    std::int64_t id = 0;
+    std::string code;
+    std::string name;
+    std::string category; // column class
+    std::string py;
+};
+
+// The search text with leading and trailing blanks and control characters removed.
+std::string TrimSearchText(std::string_view text);
+
+// Stocks whose code, name, class or initials contain the text (LIKE, case-insensitive for
+// ASCII). The text is a bound parameter: a quote in it is just a character. Blank lists all.
+std::vector<StockRow> SearchStocks(Database& db, std::string_view text);
+
+// Recomputes py from name for the given rows (all rows in id order when ids is empty),
+// one transaction; returns the number of rows updated.
+int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids = {});
+
+} // namespace tolvanik

@@ -1,0 +1,397 @@
+#include "store/Database.h"
+
+#include "store/EmbeddedResources.h"
+#include "store/Seed.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvanik {
+
+namespace {
+
+void cdateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    auto day = NormalizeDay(raw ? std::string_view(raw) : std::string_view());
+    if (!day) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, day->c_str(), static_cast<int>(day->size()), SQLITE_TRANSIENT);
+}
+
+bool parseInt(std::string_view s, int& out)
+{
+    if (s.empty())
+        return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+std::optional<std::string> NormalizeDay(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    // A time part after the day is ignored.
+    if (auto space = text.find(' '); space != std::string_view::npos)
+        text = text.substr(0, space);
+    int y = 0, m = 0, d = 0;
+    if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        parseInt(text.substr(0, 4), y);
+        parseInt(text.substr(4, 2), m);
+        parseInt(text.substr(6, 2), d);
+    } else {
+        char sep = 0;
+        for (char c : text) {
+            if (c == '-' || c == '/' || c == '.') {
+                sep = c;
+                break;
+            }
+        }
+        if (!sep)
+            return std::nullopt;
+        auto a = text.find(sep);
+        auto b = text.find(sep, a + 1);
+        if (b == std::string_view::npos)
+            return std::nullopt;
+        if (!parseInt(text.substr(0, a), y) || !parseInt(text.substr(a + 1, b - a - 1), m)
+            || !parseInt(text.substr(b + 1), d))
+            return std::nullopt;
+    }
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return std::nullopt;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    if (d > days)
+        return std::nullopt;
+    char buf[11];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    return std::string(buf);
+}
+
+// ---- Statement -------------------------------------------------------------------------------
+
+Statement::Statement(Database& db, std::string_view sql) : m_db(&db)
+{
+    int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        db.fail(rc);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        m_db->fail(rc);
+}
+
+Statement& Statement::bind(int index, std::string_view text)
+{
+    check(sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(m_stmt, index, value));
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+Statement& Statement::bindNumberOrNull(int index, std::string_view text)
+{
+    double value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(value))
+        return bind(index, value);
+    return bindNull(index);
+}
+
+bool Statement::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->fail(rc);
+}
+
+void Statement::execute()
+{
+    while (step()) {
+    }
+    reset();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+std::string Statement::columnName(int column) const
+{
+    const char* n = sqlite3_column_name(m_stmt, column);
+    return n ? n : "";
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+std::string Statement::text(int column) const
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!t)
+        return {};
+    return std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::optional<double> Statement::optionalReal(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return real(column);
+}
+
+// ---- Database --------------------------------------------------------------------------------
+
+Database::Database(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+
+Database::~Database()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+Database::Database(Database&& other) noexcept : m_db(other.m_db), m_path(std::move(other.m_path))
+{
+    other.m_db = nullptr;
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = other.m_db;
+        m_path = std::move(other.m_path);
+        other.m_db = nullptr;
+    }
+    return *this;
+}
+
+void Database::fail(int rc) const
+{
+    const char* msg = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    throw DatabaseError(msg ? msg : sqlite3_errstr(rc));
+}
+
+void Database::configure()
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    int rc = sqlite3_create_function_v2(m_db, "cdate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        cdateFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (m_path != ":memory:")
+        exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+}
+
+Database Database::open(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw DatabaseError("数据库文件不存在: " + path);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        sqlite3_close_v2(raw);
+        throw DatabaseError("无法打开数据库 " + path + ": " + msg);
+    }
+    Database db(raw, path);
+    db.configure();
+    // A file that is not a database (or a damaged one) fails here rather than on the first tick.
+    db.exec("SELECT count(*) FROM sqlite_schema");
+    return db;
+}
+
+Database Database::create(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        throw DatabaseError("文件已存在，不会覆盖: " + path);
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    // User-only from the first byte: the umask covers the -wal and -shm files too.
+    mode_t old = ::umask(077);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    ::umask(old);
+    if (rc != SQLITE_OK) {
+        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        sqlite3_close_v2(raw);
+        throw DatabaseError("无法创建数据库 " + path + ": " + msg);
+    }
+    ::chmod(path.c_str(), 0600);
+    Database db(raw, path);
+    try {
+        db.configure();
+        Transaction tx(db);
+        db.exec(embedded::kSchemaSql);
+        SeedDatabase(db);
+        tx.commit();
+    } catch (...) {
+        sqlite3_close_v2(db.m_db);
+        db.m_db = nullptr;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(path + "-wal", ec);
+        std::filesystem::remove(path + "-shm", ec);
+        throw;
+    }
+    return db;
+}
+
+Database Database::createInMemory()
+{
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(sqlite3_errstr(rc));
+    Database db(raw, ":memory:");
+    db.configure();
+    db.exec(embedded::kSchemaSql);
+    return db;
+}
+
+void Database::exec(std::string_view sql)
+{
+    std::string text(sql);
+    char* err = nullptr;
+    int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw DatabaseError(msg);
+    }
+}
+
+std::int64_t Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+// ---- Transaction -----------------------------------------------------------------------------
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec("COMMIT");
+    m_done = true;
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+std::string ExecutableDirectory()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path().string();
+    return exe.parent_path().string();
+}
+
+std::string DefaultDatabasePath()
+{
+    return (std::filesystem::path(ExecutableDirectory()) / "Data" / "Data.db").string();
+}
+
+} // namespace tolvanik
