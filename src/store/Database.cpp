@@ -79,7 +79,7 @@ std::optional<std::string> NormalizeDay(std::string_view text)
     int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
     if (d > days)
         return std::nullopt;
-    char buf[11];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return std::string(buf);
 }
@@ -191,6 +191,22 @@ std::string Statement::columnName(int column) const
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+Statement::Type Statement::type(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
 }
 
 std::string Statement::text(int column) const

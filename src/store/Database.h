@@ -47,6 +47,8 @@ public:
     int columnCount() const;
     std::string columnName(int column) const;
     bool isNull(int column) const;
+    enum class Type { Null, Integer, Real, Text, Blob };
+    Type type(int column) const;
     std::string text(int column) const;
     double real(int column) const;
     std::int64_t integer(int column) const;
