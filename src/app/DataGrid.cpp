@@ -1,0 +1,312 @@
+#include "app/DataGrid.h"
+
+#include "store/DatasetModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tolvanik {
+
+QString FormatCell(const QVariant& value, const QString& format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const auto type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
+        const double d = value.toDouble();
+        if (format == QLatin1String("#0.00"))
+            return QString::number(d, 'f', 2);
+        if (type == QMetaType::Double)
+            return QString::number(d, 'g', 15);
+        return QString::number(value.toLongLong());
+    }
+    return value.toString();
+}
+
+GridLayoutModel::GridLayoutModel(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void GridLayoutModel::setDataset(DatasetModel* dataset)
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    QAbstractProxyModel::setSourceModel(dataset);
+    if (dataset) {
+        connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(dataset, &QAbstractItemModel::modelReset, this, [this] {
+            rebuildMap();
+            endResetModel();
+        });
+        connect(dataset, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                    if (columnCount() > 0)
+                        emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
+                });
+    }
+    rebuildMap();
+    endResetModel();
+}
+
+void GridLayoutModel::setColumns(std::vector<GridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    rebuildMap();
+    endResetModel();
+}
+
+void GridLayoutModel::rebuildMap()
+{
+    m_sourceColumn.clear();
+    for (const auto& c : m_columns)
+        m_sourceColumn.push_back(m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+}
+
+int GridLayoutModel::columnOf(const QString& field) const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field == field)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString GridLayoutModel::text(int row, int column) const
+{
+    return data(index(row, column), Qt::DisplayRole).toString();
+}
+
+QModelIndex GridLayoutModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridLayoutModel::parent(const QModelIndex&) const
+{
+    return {};
+}
+
+int GridLayoutModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_dataset ? 0 : m_dataset->rowCount();
+}
+
+int GridLayoutModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QModelIndex GridLayoutModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || !m_dataset)
+        return {};
+    const int source = m_sourceColumn[static_cast<std::size_t>(proxyIndex.column())];
+    if (source < 0)
+        return {};
+    return m_dataset->index(proxyIndex.row(), source);
+}
+
+QModelIndex GridLayoutModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    for (std::size_t i = 0; i < m_sourceColumn.size(); ++i) {
+        if (m_sourceColumn[i] == sourceIndex.column())
+            return index(sourceIndex.row(), static_cast<int>(i));
+    }
+    return {};
+}
+
+QVariant GridLayoutModel::data(const QModelIndex& idx, int role) const
+{
+    if (!idx.isValid() || !m_dataset)
+        return {};
+    const GridColumn& col = m_columns[static_cast<std::size_t>(idx.column())];
+    const QModelIndex src = mapToSource(idx);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!src.isValid())
+            return {};
+        if (m_dataset->data(src, Qt::CheckStateRole).isValid())
+            return {};
+        return FormatCell(m_dataset->value(idx.row(), src.column()), col.format);
+    case Qt::CheckStateRole:
+        return src.isValid() ? m_dataset->data(src, Qt::CheckStateRole) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(col.alignment);
+    case Qt::ForegroundRole: {
+        if (m_cellColor) {
+            QColor c = m_cellColor(*m_dataset, idx.row(), col.field);
+            if (c.isValid())
+                return c;
+        }
+        if (m_rowColor) {
+            QColor c = m_rowColor(*m_dataset, idx.row());
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridLayoutModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<std::size_t>(section)].title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags GridLayoutModel::flags(const QModelIndex& idx) const
+{
+    if (!idx.isValid())
+        return Qt::NoItemFlags;
+    const QModelIndex src = mapToSource(idx);
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (src.isValid())
+        f |= m_dataset->flags(src) & Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool GridLayoutModel::setData(const QModelIndex& idx, const QVariant& value, int role)
+{
+    const QModelIndex src = mapToSource(idx);
+    return src.isValid() && m_dataset->setData(src, value, role);
+}
+
+// ---- DataGrid ------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent), m_view(new QTableView(this)), m_layout(new GridLayoutModel(this)), m_footer(new QWidget(this))
+{
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(m_view);
+    box->addWidget(m_footer);
+    m_footer->setFixedHeight(20);
+    m_footer->hide();
+    m_view->setModel(m_layout);
+    m_view->setShowGrid(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(20);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    connect(m_layout, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
+    connect(m_layout, &QAbstractItemModel::modelReset, this, [this] {
+        restoreSelection();
+        updateFooter();
+    });
+    connect(m_layout, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::updateFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::updateFooter);
+}
+
+void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns)
+{
+    m_layout->setDataset(dataset);
+    m_layout->setColumns(columns);
+    for (auto* l : m_footerLabels)
+        delete l;
+    m_footerLabels.clear();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
+        const int section = static_cast<int>(i);
+        if (c.width > 0)
+            m_view->setColumnWidth(section, c.width);
+        m_view->setColumnHidden(section, !c.visible);
+        auto* label = new QLabel(m_footer);
+        label->setAlignment(Qt::AlignCenter);
+        label->setObjectName(QStringLiteral("footer_") + c.field);
+        label->setVisible(c.footerSum);
+        m_footerLabels.push_back(label);
+    }
+    updateFooter();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+    updateFooter();
+}
+
+QString DataGrid::footerText(const QString& field) const
+{
+    const int col = m_layout->columnOf(field);
+    if (col < 0 || col >= static_cast<int>(m_footerLabels.size()))
+        return {};
+    return m_footerLabels[static_cast<std::size_t>(col)]->text();
+}
+
+void DataGrid::updateFooter()
+{
+    DatasetModel* ds = m_layout->dataset();
+    const auto& cols = m_layout->columns();
+    for (std::size_t i = 0; i < cols.size() && i < m_footerLabels.size(); ++i) {
+        QLabel* label = m_footerLabels[i];
+        if (!cols[i].footerSum)
+            continue;
+        double sum = 0;
+        if (ds) {
+            for (int r = 0; r < ds->rowCount(); ++r)
+                sum += ds->value(r, cols[i].field).toDouble();
+        }
+        label->setText(FormatCell(sum, cols[i].format.isEmpty() ? QStringLiteral("#0.00") : cols[i].format));
+        const int section = static_cast<int>(i);
+        auto* header = m_view->horizontalHeader();
+        const int x = header->sectionViewportPosition(section) + m_view->frameWidth();
+        label->setGeometry(x, 0, header->sectionSize(section), m_footer->height());
+    }
+}
+
+qint64 DataGrid::selectedId() const
+{
+    const int row = selectedRow();
+    return row < 0 || !dataset() ? -1 : dataset()->idAt(row);
+}
+
+int DataGrid::selectedRow() const
+{
+    const auto rows = m_view->selectionModel() ? m_view->selectionModel()->selectedRows() : QModelIndexList();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::selectId(qint64 id)
+{
+    if (!dataset())
+        return;
+    const int row = dataset()->rowOfId(id);
+    if (row >= 0)
+        m_view->selectRow(row);
+}
+
+void DataGrid::rememberSelection()
+{
+    m_selectedId = selectedId();
+}
+
+void DataGrid::restoreSelection()
+{
+    if (m_selectedId >= 0)
+        selectId(m_selectedId);
+}
+
+} // namespace tolvanik

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QIdentityProxyModel>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace tolvanik {
+
+class DatasetModel;
+
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 64; // 0: the view's default width
+    QString format; // "#0.00": two decimals; empty: as stored
+    bool visible = true;
+    bool footerSum = false;
+    Qt::Alignment alignment = Qt::AlignCenter;
+};
+
+// Shows chosen fields of a dataset in a given order with titles, formats and colours.
+class GridLayoutModel final : public QAbstractProxyModel {
+    Q_OBJECT
+
+public:
+    using RowColor = std::function<QColor(const DatasetModel& data, int row)>;
+
+    explicit GridLayoutModel(QObject* parent = nullptr);
+    void setDataset(DatasetModel* dataset);
+    DatasetModel* dataset() const { return m_dataset; }
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columns() const { return m_columns; }
+    int columnOf(const QString& field) const;
+    void setRowColor(RowColor color) { m_rowColor = std::move(color); }
+    void setCellColor(std::function<QColor(const DatasetModel&, int row, const QString& field)> color)
+    {
+        m_cellColor = std::move(color);
+    }
+    // Text of a cell as the grid shows it.
+    QString text(int row, int column) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    void rebuildMap();
+
+    DatasetModel* m_dataset = nullptr;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_sourceColumn;
+    RowColor m_rowColor;
+    std::function<QColor(const DatasetModel&, int, const QString&)> m_cellColor;
+};
+
+// Formats a stored value: "#0.00" gives two decimals, otherwise the shortest form.
+QString FormatCell(const QVariant& value, const QString& format);
+
+// A read-only grid over a dataset (check-box columns stay clickable), with an optional footer
+// that sums the columns marked footerSum. Keeps the selected row by id across re-reads.
+class DataGrid final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    void setDataset(DatasetModel* dataset, std::vector<GridColumn> columns);
+    QTableView* view() const { return m_view; }
+    GridLayoutModel* layoutModel() const { return m_layout; }
+    DatasetModel* dataset() const { return m_layout->dataset(); }
+    void setFooterVisible(bool visible);
+    QString footerText(const QString& field) const;
+    // The selected row's id, or -1.
+    qint64 selectedId() const;
+    int selectedRow() const;
+    void selectId(qint64 id);
+
+signals:
+    void rowClicked(int row);
+
+private:
+    void updateFooter();
+    void rememberSelection();
+    void restoreSelection();
+
+    QTableView* m_view;
+    GridLayoutModel* m_layout;
+    QWidget* m_footer;
+    std::vector<QLabel*> m_footerLabels;
+    qint64 m_selectedId = -1;
+};
+
+} // namespace tolvanik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+namespace tolvanik {
+
+// Every dialog box of the program goes through here, so tests can answer and observe them
+// without a nested event loop.
+class MessageBox final {
+public:
+    enum class Kind { Information, Critical, Question };
+    struct Shown {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    // A test hook: receives every box instead of showing it and returns the answer.
+    using Hook = std::function<QMessageBox::StandardButton(const Shown&)>;
+    static void setHook(Hook hook);
+    static void clearHook();
+
+    static void information(QWidget* parent, const QString& text);
+    static void critical(QWidget* parent, const QString& text);
+    // A Yes/No question titled "确认信息"; true only for Yes.
+    static bool confirm(QWidget* parent, const QString& text);
+};
+
+} // namespace tolvanik

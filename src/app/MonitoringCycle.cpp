@@ -1,0 +1,127 @@
+#include "app/MonitoringCycle.h"
+
+#include "quotes/Fetch.h"
+#include "quotes/QuoteSource.h"
+#include "store/Database.h"
+
+namespace tolvanik {
+
+// Lives on the worker thread: its own connection, its own HTTP clients, the streaks of the run.
+class TickWorker final : public QObject {
+    Q_OBJECT
+
+public:
+    TickWorker(QString databasePath, QString quoteUrl, std::shared_ptr<std::atomic<bool>> shakeAllowed)
+        : m_path(std::move(databasePath)), m_url(std::move(quoteUrl)), m_shakeAllowed(std::move(shakeAllowed))
+    {
+    }
+
+    void tick()
+    {
+        TickResult result;
+        try {
+            if (!m_db)
+                m_db = std::make_unique<Database>(Database::open(m_path.toStdString()));
+            if (!m_fetcher) {
+                m_fetcher = std::make_unique<Fetcher>();
+                m_quotes = std::make_unique<HttpQuoteSource>(*m_fetcher, m_url.toStdString());
+            }
+            result = RunMonitoringTick(
+                *m_db, *m_quotes, m_streaks,
+                [this](const std::string& code) {
+                    if (!m_shakeAllowed->load())
+                        return false;
+                    emit shakeRequested(QString::fromStdString(code));
+                    return true;
+                },
+                [this] { emit watchListBatchDone(); }, [this] { emit indexBatchDone(); });
+        } catch (const DatabaseError& e) {
+            result.databaseError = e.what();
+        }
+        TrimWorkingSet();
+        emit done(result);
+    }
+
+signals:
+    void watchListBatchDone();
+    void indexBatchDone();
+    void shakeRequested(const QString& code);
+    void done(const tolvanik::TickResult& result);
+
+private:
+    QString m_path;
+    QString m_url;
+    std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Fetcher> m_fetcher;
+    std::unique_ptr<HttpQuoteSource> m_quotes;
+    StreakBook m_streaks;
+};
+
+MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent)
+    : QObject(parent), m_shakeAllowed(std::make_shared<std::atomic<bool>>(false))
+{
+    qRegisterMetaType<tolvanik::TickResult>();
+    m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &TickWorker::watchListBatchDone, this, &MonitoringCycle::watchListBatchDone);
+    connect(m_worker, &TickWorker::indexBatchDone, this, &MonitoringCycle::indexBatchDone);
+    connect(m_worker, &TickWorker::shakeRequested, this, &MonitoringCycle::shakeRequested);
+    connect(m_worker, &TickWorker::done, this, &MonitoringCycle::onTickDone);
+    m_thread.setObjectName(QStringLiteral("monitoring"));
+    m_thread.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &MonitoringCycle::startTick);
+}
+
+MonitoringCycle::~MonitoringCycle()
+{
+    m_timer.stop();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void MonitoringCycle::setEnabled(bool on)
+{
+    const bool changed = on != m_enabled;
+    m_enabled = on;
+    if (!on) {
+        m_timer.stop();
+    } else if (!m_running && !m_timer.isActive()) {
+        m_timer.start(m_intervalMs);
+    }
+    if (changed)
+        emit enabledChanged(on);
+}
+
+void MonitoringCycle::startTick()
+{
+    if (!m_enabled || m_running)
+        return;
+    m_running = true;
+    emit tickStarted();
+    QMetaObject::invokeMethod(m_worker, &TickWorker::tick, Qt::QueuedConnection);
+}
+
+void MonitoringCycle::onTickDone(const TickResult& result)
+{
+    m_running = false;
+    if (result.databaseError) {
+        const bool was = m_enabled;
+        m_enabled = false;
+        m_timer.stop();
+        emit tickFinished(result);
+        if (was)
+            emit enabledChanged(false);
+        emit databaseError(QString::fromStdString(*result.databaseError));
+        return;
+    }
+    if (m_enabled)
+        m_timer.start(m_intervalMs);
+    emit tickFinished(result);
+}
+
+} // namespace tolvanik
+
+#include "MonitoringCycle.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "quotes/Refresh.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+Q_DECLARE_METATYPE(tolvanik::TickResult)
+
+namespace tolvanik {
+
+class TickWorker;
+
+// The monitoring timer: one tick at a time on a worker thread with its own connection; the next
+// tick starts an interval after the previous one ended. Stopping during a tick lets it finish and
+// starts no further tick; starting during a tick never starts a second one.
+class MonitoringCycle final : public QObject {
+    Q_OBJECT
+
+public:
+    MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent = nullptr);
+    ~MonitoringCycle() override;
+
+    // Timer1.Enabled: on means a tick comes an interval after now (or after the running tick).
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    bool isTickRunning() const { return m_running; }
+    void setInterval(int ms) { m_intervalMs = ms; }
+    int interval() const { return m_intervalMs; }
+    // Whether an alerting stock with check1 may shake the desktop monitor now; read by the worker.
+    void setShakeAllowed(bool allowed) { m_shakeAllowed->store(allowed); }
+
+signals:
+    void tickStarted();
+    void watchListBatchDone();
+    void indexBatchDone();
+    void shakeRequested(const QString& code);
+    void tickFinished(const tolvanik::TickResult& result);
+    // The tick ended with a database error; monitoring is now off.
+    void databaseError(const QString& message);
+    void enabledChanged(bool on);
+
+private:
+    void startTick();
+    void onTickDone(const tolvanik::TickResult& result);
+
+    QThread m_thread;
+    TickWorker* m_worker;
+    QTimer m_timer;
+    int m_intervalMs = 1500;
+    bool m_enabled = false;
+    bool m_running = false;
+    std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
+};
+
+} // namespace tolvanik
