@@ -151,6 +151,8 @@ const char* SkipReasonText(SkipReason reason)
         return "多余的行情";
     case SkipReason::NonNumericPrice:
         return "最新价不是数字";
+    case SkipReason::NotARecord:
+        return "不是行情记录";
     }
     return "";
 }
@@ -213,6 +215,10 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
             }
             WatchRow& row = rows[first + static_cast<std::size_t>(m.row)];
             fields.reset(lines[s], '~');
+            if (fields.count() < QuoteField::Price) {
+                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
+                continue;
+            }
             std::string_view priceText = fields.field(QuoteField::Price);
             if (priceText.empty())
                 priceText = "0";
@@ -344,6 +350,10 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
             }
             IndexRow& row = rows[first + static_cast<std::size_t>(m.row)];
             fields.reset(lines[s], '~');
+            if (fields.count() < QuoteField::Price) {
+                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
+                continue;
+            }
             std::string_view valueText = fields.field(QuoteField::Price);
             auto value = ParseNumber(valueText);
             if (!value) {

@@ -39,6 +39,7 @@ enum class SkipReason {
     DuplicateLine,   // a second line for a code already written in this batch
     ExtraLine,       // a line naming no code, beyond the codes asked for
     NonNumericPrice, // field 4 is not a number
+    NotARecord,      // fewer than four fields: a truncated line or no quote at all
 };
 const char* SkipReasonText(SkipReason reason);
 

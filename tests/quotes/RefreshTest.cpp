@@ -376,3 +376,27 @@ TEST_F(RefreshTest, IndexVolumeComesFromField7AndBadValuesAreSkipped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RefreshTest, TruncatedLinesAreSkippedButAnEmptyPriceFieldIsZero)
+{
+    addRow("sh600000");
+    addRow("sz000001");
+    addRow("sz000002");
+    FakeQuoteSource q([](const std::vector<std::string>&) {
+        // A line cut before field 4, a record of 35 fields with an empty price, random text.
+        std::string shortRecord = QuoteLine("sz000001", "");
+        std::size_t cut = 0;
+        for (int i = 0; i < 35; ++i)
+            cut = shortRecord.find('~', cut + 1);
+        return std::string("v_sh600000=\"1~name") + "\n" + shortRecord.substr(0, cut) + "\n" + "x\x01zz\n";
+    });
+    auto r = refresh(q);
+    EXPECT_EQ(cell("sh600000", "zxj"), "NULL");
+    EXPECT_EQ(cell("sz000001", "zxj"), "0");
+    EXPECT_EQ(cell("sz000002", "zxj"), "NULL");
+    EXPECT_EQ(r.rowsWritten, 1);
+}
+
+} // namespace

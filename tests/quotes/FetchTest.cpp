@@ -1,0 +1,221 @@
+#include "quotes/Fetch.h"
+#include "quotes/QuoteSource.h"
+#include "quotes/Refresh.h"
+#include "quotes/TextEncoding.h"
+
+#include "SimulatedMarket.h"
+#include "store/Database.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace tolvanik;
+using namespace tolvanik::test;
+using sim::Fault;
+using sim::SimulatedMarket;
+
+namespace {
+
+// Plays back a list of results, one per request, and counts requests.
+class ScriptedClient final : public HttpClient {
+public:
+    explicit ScriptedClient(std::deque<HttpResult> script) : m_script(std::move(script)) {}
+    HttpResult get(const std::string&) override
+    {
+        ++requests;
+        if (m_script.empty())
+            return HttpResult{false, 0, {}, "script ended"};
+        HttpResult r = m_script.front();
+        m_script.pop_front();
+        return r;
+    }
+    void disconnect() override { ++disconnects; }
+    int requests = 0;
+    int disconnects = 0;
+
+private:
+    std::deque<HttpResult> m_script;
+};
+
+HttpResult ok(std::string body)
+{
+    return HttpResult{true, 200, std::move(body), {}};
+}
+
+HttpResult failed()
+{
+    return HttpResult{false, 500, {}, "HTTP 500"};
+}
+
+TEST(FetchText, LowerCasesAsciiOnlyAndRetriesThreeTimes)
+{
+    // Full-width Ｘ and the GBK bytes of the name are not ASCII letters: they stay as they are.
+    ScriptedClient quote({ok(*Utf8ToGbk("ABC 平安银行 Ｘ"))});
+    ScriptedClient download({});
+    Fetcher f(quote, download);
+    EXPECT_EQ(f.FetchText("http://x/", 0), "abc 平安银行 Ｘ");
+}
+
+TEST(FetchText, DecodesGbkAndChecksDeclaredUtf8)
+{
+    const std::string gbk = *Utf8ToGbk("v_sz000001=\"51~平安银行~000001~11.5\";");
+    struct Case {
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {gbk, "v_sz000001=\"51~平安银行~000001~11.5\";"},
+        {"charset=utf-8 平安", "charset=utf-8 平安"},          // declared and valid: kept as UTF-8
+        {"CHARSET=UTF-8 " + *Utf8ToGbk("平安"), "charset=utf-8 平安"}, // upper case is no declaration: GBK
+        {std::string("A\0B", 3), "a"},                         // a zero byte ends the text
+    };
+    for (const auto& c : cases) {
+        ScriptedClient quote({ok(c.body)});
+        ScriptedClient download({});
+        Fetcher f(quote, download);
+        EXPECT_EQ(f.FetchText("http://x/", 0), c.expected);
+    }
+}
+
+TEST(FetchText, GivesUpAfterThreeTriesAndStartsEachTryAfresh)
+{
+    ScriptedClient quote({failed(), failed(), failed(), ok("late")});
+    ScriptedClient download({});
+    Fetcher f(quote, download);
+    FetchOutcome o = f.FetchTextDetailed("http://x/", 1);
+    EXPECT_EQ(o.text, "");
+    EXPECT_EQ(o.tries, 3);
+    EXPECT_EQ(quote.requests, 3);
+    EXPECT_EQ(quote.disconnects, 3);
+    EXPECT_EQ(download.requests, 0); // selector <= 1 is the quote client
+
+    // An invalid declared-UTF-8 body counts as a failed try; the next try's text stands alone.
+    ScriptedClient q2({ok("=utf-8 \xFF\xFE"), ok("Good")});
+    Fetcher f2(q2, download);
+    EXPECT_EQ(f2.FetchText("http://x/", 0), "good");
+    EXPECT_EQ(q2.requests, 2);
+}
+
+TEST(FetchText, SelectorAboveOneUsesTheDownloadClient)
+{
+    ScriptedClient quote({});
+    ScriptedClient download({ok("CSV")});
+    Fetcher f(quote, download);
+    EXPECT_EQ(f.FetchText("http://x/", 2), "csv");
+    EXPECT_EQ(quote.requests, 0);
+}
+
+TEST(FetchTextRaw, KeepsCaseAndTriesFourTimes)
+{
+    auto upper = [] { return std::unique_ptr<HttpClient>(std::make_unique<ScriptedClient>(std::deque{ok("ABC")})); };
+    EXPECT_EQ(FetchTextRaw("http://x/", upper), "ABC");
+    int requests = 0;
+    auto counting = [&]() {
+        struct Counting final : HttpClient {
+            int* n;
+            explicit Counting(int* c) : n(c) {}
+            HttpResult get(const std::string&) override
+            {
+                ++*n;
+                return failed();
+            }
+        };
+        return std::unique_ptr<HttpClient>(std::make_unique<Counting>(&requests));
+    };
+    EXPECT_EQ(FetchTextRaw("http://x/", counting), "");
+    EXPECT_EQ(requests, 4);
+}
+
+// ---- against the simulated market ---------------------------------------------------------
+
+class SimFetchTest : public ::testing::Test {
+protected:
+    SimFetchTest() { m_market.start(0); }
+    std::string quoteUrl(const std::string& codes) { return m_market.baseUrl() + "/q=" + codes; }
+    SimulatedMarket m_market;
+};
+
+TEST_F(SimFetchTest, FaultsAreRetriedOrGiveUp)
+{
+    struct Case {
+        Fault fault;
+        int queued;      // how many requests in a row get the fault
+        bool textComes;  // FetchText ends with text
+        int requests;    // requests the market saw
+    };
+    const Case cases[] = {
+        {Fault::Http500, 1, true, 2},    {Fault::Http500, 3, false, 3}, {Fault::DropMidBody, 1, true, 2},
+        {Fault::DropMidBody, 3, false, 3}, {Fault::BadUtf8, 1, true, 2}, {Fault::BadUtf8, 3, false, 3},
+    };
+    for (const auto& c : cases) {
+        m_market.queueFaults(std::vector<Fault>(static_cast<std::size_t>(c.queued), c.fault));
+        const auto before = m_market.requestCount();
+        Fetcher f;
+        std::string text = f.FetchText(quoteUrl("sh600000,sz000001"), 0);
+        EXPECT_EQ(!text.empty(), c.textComes) << sim::FaultName(c.fault) << " x" << c.queued;
+        EXPECT_EQ(m_market.requestCount() - before, static_cast<std::uint64_t>(c.requests))
+            << sim::FaultName(c.fault) << " x" << c.queued;
+        if (c.textComes) // a dropped try leaves nothing in front of the good answer
+            EXPECT_EQ(text.rfind("v_sh600000=", 0), 0u) << sim::FaultName(c.fault);
+    }
+}
+
+TEST_F(SimFetchTest, TimeOutEndsAHangingRequest)
+{
+    sim::SimOptions slow;
+    slow.delay = std::chrono::milliseconds(1500);
+    SimulatedMarket market(slow);
+    market.start(0);
+    market.setFault(Fault::Delay);
+    HttpOptions options;
+    options.totalTimeout = std::chrono::milliseconds(200);
+    CurlHttpClient client(options);
+    HttpResult r = client.get(market.baseUrl() + "/q=sh600000");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+}
+
+TEST_F(SimFetchTest, RefreshSurvivesEveryBadAnswer)
+{
+    TempDir dir;
+    Database db = Database::create(dir.file("Data.db"));
+    db.exec("INSERT INTO t_ss(code, name, cbj, cygf) VALUES ('sh600000', 'a', 1, 1), ('sz000001', 'b', 1, 1),"
+            " ('sz000002', 'c', 1, 1)");
+    Fetcher fetcher;
+    HttpQuoteSource quotes(fetcher, m_market.baseUrl());
+    StreakBook streaks;
+    struct Case {
+        Fault fault;
+        int written; // watch-list rows written
+        SkipReason reason;
+    };
+    const Case cases[] = {
+        {Fault::FewerLines, 2, SkipReason::NoLine},
+        {Fault::MoreLines, 3, SkipReason::CodeNotInBatch},
+        {Fault::EmptyLineBetween, 3, SkipReason::EmptyLine},
+        {Fault::NonNumericPrice, 2, SkipReason::NonNumericPrice},
+        {Fault::NoneMatch, 2, SkipReason::CodeNotInBatch},
+    };
+    for (const auto& c : cases) {
+        m_market.queueFaults({c.fault});
+        TickResult tick = RunMonitoringTick(db, quotes, streaks);
+        ASSERT_TRUE(tick.ok()) << sim::FaultName(c.fault);
+        EXPECT_EQ(tick.watchList.rowsWritten, c.written) << sim::FaultName(c.fault);
+        ASSERT_FALSE(tick.watchList.skipped.empty()) << sim::FaultName(c.fault);
+        bool found = false;
+        for (const auto& s : tick.watchList.skipped)
+            found = found || s.reason == c.reason;
+        EXPECT_TRUE(found) << sim::FaultName(c.fault);
+        EXPECT_EQ(tick.indices.rowsWritten, 4) << sim::FaultName(c.fault);
+    }
+    // Garbage writes nothing into any row and the tick still ends well.
+    m_market.setFault(Fault::Garbage);
+    TickResult tick = RunMonitoringTick(db, quotes, streaks);
+    m_market.setFault(Fault::None);
+    EXPECT_TRUE(tick.ok());
+    EXPECT_EQ(tick.watchList.rowsWritten, 0);
+}
+
+} // namespace
