@@ -26,13 +26,19 @@ HttpOptions downloadOptions()
 
 } // namespace
 
-std::string DecodeBody(std::string_view body)
+std::string DecodeBody(std::string_view body, bool lowerAscii)
 {
     if (auto zero = body.find('\0'); zero != std::string_view::npos)
         body = body.substr(0, zero);
-    if (body.find("=utf-8") != std::string_view::npos)
-        return IsValidUtf8(body) ? std::string(body) : std::string();
-    return GbkToUtf8(body);
+    if (body.find("=utf-8") != std::string_view::npos) {
+        if (!IsValidUtf8(body))
+            return {};
+        std::string text(body);
+        if (lowerAscii)
+            AsciiLowerInPlace(text);
+        return text;
+    }
+    return GbkToUtf8(body, lowerAscii);
 }
 
 Fetcher::Fetcher()
@@ -68,12 +74,12 @@ FetchOutcome Fetcher::FetchTextDetailed(const std::string& url, int selector)
             client.disconnect();
             continue;
         }
-        std::string text = DecodeBody(r.body);
+        std::string text = DecodeBody(r.body, true);
         if (text.empty()) {
             outcome.lastError = r.body.empty() ? "empty answer" : "answer is not valid UTF-8";
             continue;
         }
-        outcome.text = AsciiLower(text);
+        outcome.text = std::move(text);
         return outcome;
     }
     return outcome;

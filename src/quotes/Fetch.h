@@ -11,7 +11,7 @@ namespace tolvanik {
 
 // A body as the program reads it: cut at a zero byte; a body that says "=utf-8" is kept only if
 // it is valid UTF-8 (else empty); any other body is decoded from GBK. All text inside is UTF-8.
-std::string DecodeBody(std::string_view body);
+std::string DecodeBody(std::string_view body, bool lowerAscii = false);
 
 struct FetchOutcome {
     std::string text;      // empty when no try produced text

@@ -33,15 +33,18 @@ std::string ExtractField(std::string_view text, std::string_view separator, int 
     return std::string(text.substr(static_cast<std::size_t>(before + len - 1), static_cast<std::size_t>(count)));
 }
 
-void FieldSplitter::reset(std::string_view text, char separator)
+void FieldSplitter::reset(std::string_view text, char separator, int maxFields)
 {
     m_fields.clear();
     std::size_t start = 0;
     std::size_t found = text.find(separator);
     if (found == std::string_view::npos)
         return; // with no separator every field is empty
+    const std::size_t limit = maxFields > 0 ? static_cast<std::size_t>(maxFields) : std::string_view::npos;
     while (found != std::string_view::npos) {
         m_fields.push_back(text.substr(start, found - start));
+        if (m_fields.size() >= limit)
+            return;
         start = found + 1;
         found = text.find(separator, start);
     }

@@ -19,8 +19,10 @@ std::string ExtractField(std::string_view text, std::string_view separator, int 
 class FieldSplitter final {
 public:
     FieldSplitter() = default;
-    FieldSplitter(std::string_view text, char separator) { reset(text, separator); }
-    void reset(std::string_view text, char separator);
+    FieldSplitter(std::string_view text, char separator, int maxFields = 0) { reset(text, separator, maxFields); }
+    // maxFields > 0 stops after that many fields: the rest of the line is not cut, and fields
+    // after it read as empty. Readers that need the first fields only save the work.
+    void reset(std::string_view text, char separator, int maxFields = 0);
     std::string_view field(int n) const;
     int count() const { return static_cast<int>(m_fields.size()); }
 

@@ -1,7 +1,7 @@
 #include "quotes/QuoteRecord.h"
 
-#include <charconv>
-#include <cmath>
+#include "store/Number.h"
+
 
 namespace tolvanik {
 
@@ -10,10 +10,11 @@ std::vector<std::string_view> SplitQuoteLines(std::string_view text)
     if (auto zero = text.find('\0'); zero != std::string_view::npos)
         text = text.substr(0, zero);
     std::vector<std::string_view> lines;
+    const bool hasCr = text.find('\r') != std::string_view::npos;
     std::size_t start = 0;
     const std::size_t n = text.size();
     while (start < n) {
-        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t end = hasCr ? text.find_first_of("\r\n", start) : text.find('\n', start);
         if (end == std::string_view::npos) {
             lines.push_back(text.substr(start));
             break;
@@ -47,15 +48,7 @@ std::string_view NamedCode(std::string_view line)
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return ParseDecimal(text);
 }
 
 } // namespace tolvanik

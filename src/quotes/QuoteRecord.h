@@ -32,6 +32,7 @@ constexpr int TotalMarketValue = 46;
 constexpr int PriceToBook = 47;
 constexpr int LimitUp = 48;
 constexpr int LimitDown = 49;
+constexpr int LastRead = LimitDown; // no reader needs a field after this one
 } // namespace QuoteField
 
 // Cuts an answer into lines at CR, LF or CR LF. A break at the very end starts no further line,

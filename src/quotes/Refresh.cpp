@@ -4,9 +4,8 @@
 #include "quotes/QuoteSource.h"
 #include "quotes/TextEncoding.h"
 #include "store/Database.h"
+#include "store/Number.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
 
 namespace tolvanik {
@@ -70,24 +69,6 @@ std::vector<LineMatch> matchLines(const std::vector<std::string_view>& lines, co
     return out;
 }
 
-// The alert prices are compared as the settings show them: rounded to two decimals.
-double roundToCents(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return std::strtod(buf, nullptr);
-}
-
-std::string generalDecimal(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
-    if (s == "-0")
-        s = "0";
-    return s;
-}
-
 std::string joinCodes(const std::vector<std::string>& codes)
 {
     std::string list;
@@ -100,6 +81,7 @@ std::string joinCodes(const std::vector<std::string>& codes)
 }
 
 struct WatchRow {
+    std::int64_t id = 0;
     std::string code;
     std::optional<double> cost;
     std::int64_t shares = 0;
@@ -117,7 +99,7 @@ constexpr const char* kWatchUpdate =
     " buy_num1=?30, buy_num2=?31, buy_num3=?32, buy_num4=?33, buy_num5=?34,"
     " sell1=?35, sell2=?36, sell3=?37, sell4=?38, sell5=?39,"
     " sell_num1=?40, sell_num2=?41, sell_num3=?42, sell_num4=?43, sell_num5=?44,"
-    " tb=?45 WHERE code=?46";
+    " tb=?45 WHERE id=?46";
 
 // Fields written as received (already numbers or empty) for parameters 3..19, in statement order.
 constexpr int kPassThroughFields[] = {
@@ -164,16 +146,17 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
     std::vector<WatchRow> rows;
     {
         auto select = db.prepare(
-            "SELECT code, cbj, cygf, scj, jg, dp, check1 FROM t_ss WHERE \"check\" = 1 ORDER BY id");
+            "SELECT code, cbj, cygf, scj, jg, dp, check1, id FROM t_ss WHERE \"check\" = 1 ORDER BY id");
         while (select.step()) {
             WatchRow r;
             r.code = select.text(0);
             r.cost = select.optionalReal(1);
             r.shares = select.integer(2);
             r.previous = select.optionalReal(3).value_or(0.0);
-            r.rise = roundToCents(select.optionalReal(4).value_or(0.0));
-            r.fall = roundToCents(select.optionalReal(5).value_or(0.0));
+            r.rise = RoundToCents(select.optionalReal(4).value_or(0.0));
+            r.fall = RoundToCents(select.optionalReal(5).value_or(0.0));
             r.shake = select.integer(6) != 0;
+            r.id = select.integer(7);
             rows.push_back(std::move(r));
         }
     }
@@ -214,7 +197,7 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
                 continue;
             }
             WatchRow& row = rows[first + static_cast<std::size_t>(m.row)];
-            fields.reset(lines[s], '~');
+            fields.reset(lines[s], '~', QuoteField::LastRead);
             if (fields.count() < QuoteField::Price) {
                 result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
                 continue;
@@ -245,7 +228,7 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
             }
 
             const std::string profit =
-                row.cost ? generalDecimal((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
+                row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
 
             AlertKind alert = AlertKind::None;
             if (*price >= row.rise && row.rise > 0)
@@ -273,7 +256,7 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
                 update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
                 update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
             }
-            update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.code);
+            update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
             update.execute();
             row.previous = *price;
             ++result.rowsWritten;
@@ -349,7 +332,7 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
                 continue;
             }
             IndexRow& row = rows[first + static_cast<std::size_t>(m.row)];
-            fields.reset(lines[s], '~');
+            fields.reset(lines[s], '~', QuoteField::LastRead);
             if (fields.count() < QuoteField::Price) {
                 result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
                 continue;

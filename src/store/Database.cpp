@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/EmbeddedResources.h"
+#include "store/Number.h"
 #include "store/Seed.h"
 
 #include <sqlite3.h>
@@ -146,10 +147,8 @@ Statement& Statement::bindNull(int index)
 
 Statement& Statement::bindNumberOrNull(int index, std::string_view text)
 {
-    double value = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(value))
-        return bind(index, value);
+    if (auto value = ParseDecimal(text))
+        return bind(index, *value);
     return bindNull(index);
 }
 
@@ -286,7 +285,7 @@ Database Database::open(const std::string& path)
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("数据库文件不存在: " + path);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
         sqlite3_close_v2(raw);
@@ -310,7 +309,7 @@ Database Database::create(const std::string& path)
     // User-only from the first byte: the umask covers the -wal and -shm files too.
     mode_t old = ::umask(077);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     ::umask(old);
     if (rc != SQLITE_OK) {

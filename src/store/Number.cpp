@@ -1,0 +1,75 @@
+#include "store/Number.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tolvanik {
+
+std::optional<double> ParseDecimal(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+
+    // Fast path for the usual quote figures ("10.20", "-0.14", "771871"): up to 15 digits make
+    // an exact integer, and dividing it by an exact power of ten rounds correctly.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative)
+        i = 1;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    bool simple = i < text.size();
+    for (; i < text.size() && simple; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            simple = false;
+        }
+    }
+    if (simple && digits > 0 && digits <= 15) {
+        double v = static_cast<double>(mantissa);
+        if (fraction > 0)
+            v /= kPow10[fraction];
+        return negative ? -v : v;
+    }
+
+    double value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string FormatGeneral15(double value)
+{
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, ec == std::errc() ? p : buf);
+    if (s == "-0")
+        s = "0";
+    return s;
+}
+
+double RoundToCents(double value)
+{
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    if (ec != std::errc())
+        return value;
+    double back = 0;
+    std::from_chars(buf, p, back);
+    return back;
+}
+
+} // namespace tolvanik
