@@ -91,36 +91,47 @@ std::string takeValue(std::vector<std::string>& args, std::size_t& i, const std:
     return args[++i];
 }
 
-int cmdAdd(Database& db, std::vector<std::string> args)
+struct AddArguments {
+    std::string code;
+    StockSettings settings;
+};
+
+AddArguments parseAdd(std::vector<std::string> args)
 {
-    if (args.empty())
+    if (args.empty() || args[0].rfind("--", 0) == 0)
         throw UsageError{"add needs a CODE"};
-    std::string code = args[0];
-    StockSettings s;
+    AddArguments a;
+    a.code = args[0];
+    StockSettings& s = a.settings;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--cost")
-            s.cost = takeValue(args, i, a);
-        else if (a == "--shares")
-            s.shares = takeValue(args, i, a);
-        else if (a == "--rise")
-            s.rise = takeValue(args, i, a);
-        else if (a == "--fall")
-            s.fall = takeValue(args, i, a);
-        else if (a == "--turnover")
-            s.turnover = takeValue(args, i, a);
+        const std::string& flag = args[i];
+        if (flag == "--cost")
+            s.cost = takeValue(args, i, flag);
+        else if (flag == "--shares")
+            s.shares = takeValue(args, i, flag);
+        else if (flag == "--rise")
+            s.rise = takeValue(args, i, flag);
+        else if (flag == "--fall")
+            s.fall = takeValue(args, i, flag);
+        else if (flag == "--turnover")
+            s.turnover = takeValue(args, i, flag);
         else
-            throw UsageError{"unknown option " + a};
+            throw UsageError{"unknown option " + flag};
     }
-    switch (AddToWatchList(db, code, s)) {
+    return a;
+}
+
+int cmdAdd(Database& db, const AddArguments& a)
+{
+    switch (AddToWatchList(db, a.code, a.settings)) {
     case AddOutcome::Added:
-        std::cout << "added " << code << "\n";
+        std::cout << "added " << a.code << "\n";
         return kOk;
     case AddOutcome::AlreadyListed:
         std::cerr << "已添加\n";
         return kError;
     case AddOutcome::UnknownCode:
-        std::cerr << "unknown stock code: " << code << "\n";
+        std::cerr << "unknown stock code: " << a.code << "\n";
         return kError;
     }
     return kError;
@@ -155,7 +166,7 @@ int cmdRefresh(Database& db)
     return kOk;
 }
 
-int cmdWatch(Database& db, std::vector<std::string> args)
+long parseWatch(std::vector<std::string> args)
 {
     long ticks = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -169,6 +180,11 @@ int cmdWatch(Database& db, std::vector<std::string> args)
             throw UsageError{"unknown option " + args[i]};
         }
     }
+    return ticks;
+}
+
+int cmdWatch(Database& db, long ticks)
+{
     Fetcher fetcher;
     HttpQuoteSource quotes(fetcher, QuoteServiceUrl());
     StreakBook streaks;
@@ -226,6 +242,16 @@ int run(Options& o)
     if (!known)
         throw UsageError{"unknown command " + c};
 
+    // Wrong usage is told before anything is opened.
+    std::optional<AddArguments> add;
+    long ticks = -1;
+    if (c == "add")
+        add = parseAdd(o.args);
+    else if (c == "watch")
+        ticks = parseWatch(o.args);
+    else if (!o.args.empty())
+        throw UsageError{c + " takes no arguments"};
+
     DemoMarket demo;
     startDemo(o, demo);
     Database db = Database::open(databasePath(o));
@@ -238,14 +264,11 @@ int run(Options& o)
         return kOk;
     }
     if (c == "add")
-        return cmdAdd(db, o.args);
-    if (c == "refresh") {
-        if (!o.args.empty())
-            throw UsageError{"refresh takes no arguments"};
+        return cmdAdd(db, *add);
+    if (c == "refresh")
         return cmdRefresh(db);
-    }
     if (c == "watch")
-        return cmdWatch(db, o.args);
+        return cmdWatch(db, ticks);
     // update-pinyin
     std::cout << "updated " << UpdatePinyinInitials(db) << " rows\n";
     return kOk;

@@ -1,0 +1,88 @@
+// Runs the tolvanik-cli program itself, as a user would.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+using namespace tolvanik::test;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+CliRun cli(const std::string& args)
+{
+    CliRun r;
+    const std::string command = std::string(TOLVANIK_CLI) + " " + args + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buf {};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int raw = ::pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+TEST(Cli, InitAddListAndExitStatuses)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data/Data.db");
+    EXPECT_EQ(cli("init-db " + db).status, 0);
+    EXPECT_EQ(cli("init-db " + db).status, 1); // refuses to overwrite
+
+    const std::string with = "--db " + db + " ";
+    EXPECT_EQ(cli(with + "add sz000001 --cost 9.85 --shares 100 --rise 11 --fall 9").status, 0);
+    CliRun again = cli(with + "add sz000001");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("已添加"), std::string::npos);
+    EXPECT_EQ(cli(with + "add sz999999").status, 1);
+    EXPECT_EQ(cli(with + "add sh600000 --cost abc").status, 1); // the database refuses the text
+
+    CliRun list = cli(with + "list");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')),
+              "id\tcode\tname\tcheck\tcheck1\tcbj\tcygf\tjg\tdp\tzxj\tlr\tlzs\tlds\tcps\tqs\ttb");
+    EXPECT_NE(list.out.find("1\tsz000001\t平安银行\t1\t1\t9.85\t100\t11\t9\t"), std::string::npos) << list.out;
+
+    CliRun indices = cli(with + "indices");
+    EXPECT_EQ(indices.out.substr(0, indices.out.find('\n')), "code\tname\tzs\tzde\tzdf\tscj\tlzs\tlds\tcps");
+    EXPECT_NE(indices.out.find("sz399006\t创业"), std::string::npos);
+
+    EXPECT_EQ(cli("--db " + dir.file("missing.db") + " list").status, 1);
+    EXPECT_EQ(cli("frobnicate").status, 2);
+    EXPECT_EQ(cli("add").status, 2);
+    EXPECT_EQ(cli("").status, 2);
+}
+
+TEST(Cli, PinyinOneLinePerArgument)
+{
+    CliRun r = cli("pinyin 平安银行 万科A '*ST金泰' 深发展Ａ");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "PAYX\nWKA\n*STJT\nSFZＡ\n");
+}
+
+TEST(Cli, DemoRefreshAndWatchAgainstTheInProcessMarket)
+{
+    TempDir dir;
+    const std::string db = dir.file("Demo.db");
+    // --demo with --db: the simulated market, with the given database.
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    ASSERT_EQ(cli("--db " + db + " add sh600519 --cost 1 --shares 1").status, 0);
+    CliRun r = cli("--demo --db " + db + " refresh");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("更新 1 只"), std::string::npos) << r.out;
+    CliRun w = cli("--demo --db " + db + " watch --ticks 2");
+    EXPECT_EQ(w.status, 0) << w.out;
+    EXPECT_NE(w.out.find("tick 2"), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("sh600519"), std::string::npos) << w.out;
+}
+
+} // namespace
