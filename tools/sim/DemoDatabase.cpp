@@ -47,7 +47,7 @@ bool EnsureDemoDatabase(const std::string& path, const SimulatedMarket& market)
         settings.cost = cents(base * 0.97);
         settings.shares = std::to_string(s.shares);
         // Within a few ticks of the start price, so the marks come and go while one watches.
-        const double step = std::max(0.03, base * 0.0015);
+        const double step = std::max(0.06, base * 0.004);
         settings.rise = cents(base + step);
         settings.fall = cents(base - step);
         settings.turnover = "5";

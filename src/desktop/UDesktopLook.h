@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/DataGrid.h"
+#include "desktop/DesktopRules.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QStringList>
+
+#include <vector>
+
+namespace tolvanik {
+
+// The colours the old design names: clBlue, clRed, clBlack, clLime, clMaroon.
+QColor ToneColor(PriceTone tone);
+// An invalid colour for MarkerTone::RowColour: the cell keeps its row's colour.
+QColor MarkerColor(MarkerTone tone);
+QColor TitleMaroon();
+
+// The icon of both floating windows, drawn so no picture file is needed.
+QPixmap DesktopIconPixmap(int side);
+
+// A grid on a see-through window: no frame, no lines, no vertical scroll bar, transparent cells
+// and titles; titles bold in the given colour. Row height follows the font.
+void MakeSeeThroughGrid(DataGrid& grid, int fontPixels, const QColor& titleColor);
+
+// Draws a cell's text in its colour and alignment with no margin and no ellipsis, clipped to the
+// cell, as the old grid did: its narrow columns only fit their text that way.
+class PlainTextDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The shown columns followed by a hidden column for every other field of the table.
+std::vector<GridColumn> WithHiddenFields(std::vector<GridColumn> columns, const QStringList& tableFields);
+
+} // namespace tolvanik

@@ -1,0 +1,64 @@
+#include "desktop/UDesktopScreenshots.h"
+
+#include "desktop/Uhind.h"
+#include "desktop/Uhind2.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QPixmap>
+
+namespace tolvanik {
+
+namespace {
+
+bool saveOnBackdrop(QWidget& window, const QString& path)
+{
+    if (window.layout())
+        window.layout()->activate();
+    const QPixmap shot = window.grab();
+    QImage image(shot.size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(shot.devicePixelRatio());
+    image.fill(QColor(0xE8, 0xEC, 0xF1));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, shot);
+    painter.end();
+    return image.save(path, "PNG");
+}
+
+} // namespace
+
+QStringList SaveDesktopScreenshots(TFhind2& monitor, TFHind& grid, const QString& dir)
+{
+    QDir().mkpath(dir);
+    const QDir folder(dir);
+    QStringList written;
+    const auto save = [&](QWidget& window, const char* name) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        if (saveOnBackdrop(window, path))
+            written << path;
+    };
+
+    const QRect monitorGeometry = monitor.geometry();
+    const bool compact = monitor.isCompactMode();
+    const bool panelsShown = !monitor.Panel3()->isHidden();
+
+    monitor.SetCompactMode(true);
+    monitor.ShowExpanded();
+    save(monitor, "desktop-monitor-expanded.png");
+    monitor.ShowCollapsed();
+    save(monitor, "desktop-monitor-collapsed.png");
+    monitor.ShowExpanded();
+    monitor.SetCompactMode(false);
+    save(monitor, "desktop-monitor-full.png");
+    save(grid, "floating-grid.png");
+
+    monitor.SetCompactMode(compact);
+    monitor.Panel3()->setVisible(panelsShown);
+    monitor.Panel2()->setVisible(panelsShown);
+    monitor.setGeometry(monitorGeometry);
+    return written;
+}
+
+} // namespace tolvanik

@@ -1,0 +1,168 @@
+#include "desktop/Uhind.h"
+
+#include "app/DataGrid.h"
+#include "desktop/DesktopRules.h"
+#include "desktop/UDesktopLook.h"
+#include "desktop/UWindowMover.h"
+#include "desktop/Uhind2.h"
+#include "store/DatasetModel.h"
+#include "store/Udata.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tolvanik {
+
+namespace {
+
+constexpr int kStripHeight = 35;
+constexpr int kIconLeft = 689;
+constexpr int kFontPixels = 11;
+constexpr int kIndicatorWidth = 12;
+
+GridColumn column(const char* field, const char* title, int width, const char* format = "")
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.format = QString::fromLatin1(format);
+    return c;
+}
+
+} // namespace
+
+TFHind::TFHind(TData& data)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_panel1(new QWidget(this)),
+      m_image1(new QLabel(m_panel1)),
+      m_grid(new DataGrid(this)),
+      m_popupMenu1(new QMenu(this)),
+      m_n1(m_popupMenu1->addAction(QStringLiteral("关闭"))),
+      m_mover(new WindowMover(*this))
+{
+    setObjectName(QStringLiteral("FHind"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QFont f = font();
+    f.setPixelSize(kFontPixels);
+    setFont(f);
+    resize(kFloatingGridWidth, kFloatingGridHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(m_panel1);
+    rows->addWidget(m_grid, 1);
+
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setFixedHeight(kStripHeight);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(kIconLeft, 0, 32, 32);
+    m_image1->setPixmap(DesktopIconPixmap(32));
+
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_n1->setObjectName(QStringLiteral("N1"));
+    connect(m_n1, &QAction::triggered, this, &QWidget::hide);
+
+    buildGrid(data);
+
+    // A press anywhere moves the window, except the icon's right button, which opens its menu.
+    // This filter goes first so that it sees the icon's events after the mover.
+    m_image1->installEventFilter(this);
+    m_mover->watch(this, Qt::AllButtons);
+    m_mover->watch(m_panel1, Qt::AllButtons);
+    m_mover->watch(m_image1, Qt::LeftButton | Qt::MiddleButton);
+    m_mover->watch(m_grid->view()->viewport(), Qt::AllButtons);
+    m_mover->watch(m_grid->view()->horizontalHeader(), Qt::AllButtons);
+    m_mover->watch(m_grid->view()->verticalHeader(), Qt::AllButtons);
+    connect(m_mover, &WindowMover::moveRequested, this, &TFHind::moveRequested);
+}
+
+TFHind::~TFHind() = default;
+
+void TFHind::buildGrid(TData& data)
+{
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    MakeSeeThroughGrid(*m_grid, kFontPixels, TitleMaroon());
+    QTableView* view = m_grid->view();
+    // The row indicator of the old grid: a narrow empty column that marks the current row.
+    view->verticalHeader()->show();
+    view->verticalHeader()->setFixedWidth(kIndicatorWidth);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    GridColumn code = column("code", "代码", 0);
+    code.visible = false;
+    std::vector<GridColumn> columns{code,
+                                    column("name", "名称", 58),
+                                    column("zxj", "最新价", 43),
+                                    column("zdf", "涨跌幅", 45),
+                                    column("zgj", "最高价", 47),
+                                    column("zdj", "最低价", 44),
+                                    column("zde", "涨跌额", 44),
+                                    column("cje", "成交额", 51),
+                                    column("cjl", "成交量", 56),
+                                    column("kpj", "开盘价", 51),
+                                    column("zspj", "昨收盘", 48),
+                                    column("ztj", "涨停价", 53),
+                                    column("dtj", "跌停价", 52),
+                                    column("cbj", "成本价", 48, "#0.00"),
+                                    column("cygf", "持有股数", 62),
+                                    column("hs", "换手", 42)};
+    m_grid->setDataset(data.t_ss(), WithHiddenFields(std::move(columns), data.t_ss()->fields()));
+}
+
+bool TFHind::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_image1)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu) {
+        // Also follows a right press on some platforms, which has opened the menu already.
+        if (!m_popupMenu1->isVisible())
+            m_popupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    // The icon's presses must not reach the strip too, or a right click would start a move.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton)
+            m_popupMenu1->popup(press->globalPosition().toPoint());
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFHind::N1Click()
+{
+    m_n1->trigger();
+}
+
+void TFHind::ApplicationEvents1Minimize()
+{
+    showNormal();
+}
+
+void TFHind::Button4Click(QWidget* mainWindow)
+{
+    if (mainWindow)
+        mainWindow->hide();
+    show();
+    raise();
+}
+
+void ApplicationMinimizeHook(TFhind2& monitor, TFHind& grid)
+{
+    monitor.ApplicationEvents1Minimize();
+    grid.ApplicationEvents1Minimize();
+}
+
+} // namespace tolvanik
