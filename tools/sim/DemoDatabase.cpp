@@ -50,7 +50,7 @@ bool EnsureDemoDatabase(const std::string& path, const SimulatedMarket& market)
         const double step = std::max(0.06, base * 0.004);
         settings.rise = cents(base + step);
         settings.fall = cents(base - step);
-        settings.turnover = "5";
+        settings.turnover = std::string(1, '5');
         AddToWatchList(db, s.code, settings);
     }
     tx.commit();
