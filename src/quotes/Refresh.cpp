@@ -83,6 +83,7 @@ std::string joinCodes(const std::vector<std::string>& codes)
 struct WatchRow {
     std::int64_t id = 0;
     std::string code;
+    std::string key; // the code in lower case: the streaks' key
     std::optional<double> cost;
     std::int64_t shares = 0;
     double previous = 0;
@@ -109,6 +110,68 @@ constexpr int kPassThroughFields[] = {
     QuoteField::Zf,            QuoteField::TotalMarketValue, QuoteField::FloatMarketValue,
     QuoteField::OuterVolume,   QuoteField::InnerVolume,
 };
+
+struct BatchLog {
+    int& requests;
+    std::vector<std::string>& fetchFailures;
+    std::vector<SkippedLine>& skipped;
+};
+
+// Runs the rows in batches: one request per batch, each line matched to its row, the batch's
+// writes in one transaction. writeLine(row, position in batch, fields) writes one row or returns
+// why it skipped the line.
+template <typename Row, typename WriteLine>
+void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::size_t batchSize, BatchLog log,
+                const BatchDone& batchDone, WriteLine&& writeLine)
+{
+    std::vector<std::string> codes;
+    std::vector<std::string> keys;
+    std::vector<bool> matched;
+    FieldSplitter fields;
+    for (std::size_t first = 0; first < rows.size(); first += batchSize) {
+        const std::size_t count = std::min(batchSize, rows.size() - first);
+        codes.clear();
+        keys.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            codes.push_back(rows[first + i].code);
+            keys.push_back(AsciiLower(rows[first + i].code));
+        }
+        ++log.requests;
+        QuoteAnswer answer = quotes.fetchQuotes(joinCodes(codes));
+        if (answer.text.empty()) {
+            log.fetchFailures.push_back(answer.failure.empty() ? "no answer" : answer.failure);
+            if (batchDone)
+                batchDone();
+            continue;
+        }
+        const auto lines = SplitQuoteLines(answer.text);
+        const auto matches = matchLines(lines, keys, matched);
+
+        Transaction tx(db);
+        for (std::size_t s = 0; s < lines.size(); ++s) {
+            const LineMatch& m = matches[s];
+            const int lineNumber = static_cast<int>(s) + 1;
+            if (m.row < 0) {
+                log.skipped.push_back({m.named, lineNumber, m.reason});
+                continue;
+            }
+            Row& row = rows[first + static_cast<std::size_t>(m.row)];
+            fields.reset(lines[s], '~', QuoteField::LastRead);
+            std::optional<SkipReason> skip = SkipReason::NotARecord;
+            if (fields.count() >= QuoteField::Price)
+                skip = writeLine(row, m.row, fields);
+            if (skip)
+                log.skipped.push_back({row.code, lineNumber, *skip});
+        }
+        tx.commit();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!matched[k])
+                log.skipped.push_back({codes[k], 0, SkipReason::NoLine});
+        }
+        if (batchDone)
+            batchDone();
+    }
+}
 
 } // namespace
 
@@ -157,6 +220,7 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
             r.fall = RoundToCents(select.optionalReal(5).value_or(0.0));
             r.shake = select.integer(6) != 0;
             r.id = select.integer(7);
+            r.key = AsciiLower(r.code);
             rows.push_back(std::move(r));
         }
     }
@@ -165,116 +229,74 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
         return result;
 
     auto update = db.prepare(kWatchUpdate);
-    std::vector<std::string> codes;
-    std::vector<std::string> keys;
-    std::vector<bool> matched;
-    FieldSplitter fields;
+    BatchLog log{result.requests, result.fetchFailures, result.skipped};
+    runBatches(db, quotes, rows, kWatchListBatch, log, batchDone,
+               [&](WatchRow& row, int, const FieldSplitter& fields) -> std::optional<SkipReason> {
+                   std::string_view priceText = fields.field(QuoteField::Price);
+                   if (priceText.empty())
+                       priceText = "0";
+                   auto price = ParseNumber(priceText);
+                   if (!price)
+                       return SkipReason::NonNumericPrice;
 
-    for (std::size_t first = 0; first < rows.size(); first += kWatchListBatch) {
-        const std::size_t count = std::min<std::size_t>(kWatchListBatch, rows.size() - first);
-        codes.clear();
-        keys.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            codes.push_back(rows[first + i].code);
-            keys.push_back(AsciiLower(rows[first + i].code));
-        }
-        ++result.requests;
-        QuoteAnswer answer = quotes.fetchQuotes(joinCodes(codes));
-        if (answer.text.empty()) {
-            result.fetchFailures.push_back(answer.failure.empty() ? "no answer" : answer.failure);
-            if (batchDone)
-                batchDone();
-            continue;
-        }
-        const auto lines = SplitQuoteLines(answer.text);
-        const auto matches = matchLines(lines, keys, matched);
+                   Streak& st = streaks.at(row.key);
+                   if (*price > row.previous) {
+                       ++st.rising;
+                       st.falling = 0;
+                       st.unchanged = 0;
+                       st.trend = "↑";
+                   } else if (*price == row.previous) {
+                       ++st.unchanged;
+                       st.trend = "--";
+                   } else {
+                       ++st.falling;
+                       st.rising = 0;
+                       st.unchanged = 0;
+                       st.trend = "↓";
+                   }
 
-        Transaction tx(db);
-        for (std::size_t s = 0; s < lines.size(); ++s) {
-            const LineMatch& m = matches[s];
-            if (m.row < 0) {
-                result.skipped.push_back({m.named, static_cast<int>(s) + 1, m.reason});
-                continue;
-            }
-            WatchRow& row = rows[first + static_cast<std::size_t>(m.row)];
-            fields.reset(lines[s], '~', QuoteField::LastRead);
-            if (fields.count() < QuoteField::Price) {
-                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
-                continue;
-            }
-            std::string_view priceText = fields.field(QuoteField::Price);
-            if (priceText.empty())
-                priceText = "0";
-            auto price = ParseNumber(priceText);
-            if (!price) {
-                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NonNumericPrice});
-                continue;
-            }
+                   const std::string profit =
+                       row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
 
-            Streak& st = streaks.at(keys[static_cast<std::size_t>(m.row)]);
-            if (*price > row.previous) {
-                ++st.rising;
-                st.falling = 0;
-                st.unchanged = 0;
-                st.trend = "↑";
-            } else if (*price == row.previous) {
-                ++st.unchanged;
-                st.trend = "--";
-            } else {
-                ++st.falling;
-                st.rising = 0;
-                st.unchanged = 0;
-                st.trend = "↓";
-            }
+                   AlertKind alert = AlertKind::None;
+                   if (*price >= row.rise && row.rise > 0)
+                       alert = AlertKind::Rise;
+                   else if (*price <= row.fall && row.fall > 0)
+                       alert = AlertKind::Fall;
+                   if (alert != AlertKind::None) {
+                       ++result.alerts;
+                       if (row.shake && mayShake && mayShake(row.code))
+                           result.shakes.push_back(row.code);
+                   }
 
-            const std::string profit =
-                row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
-
-            AlertKind alert = AlertKind::None;
-            if (*price >= row.rise && row.rise > 0)
-                alert = AlertKind::Rise;
-            else if (*price <= row.fall && row.fall > 0)
-                alert = AlertKind::Fall;
-            if (alert != AlertKind::None) {
-                ++result.alerts;
-                if (row.shake && mayShake && mayShake(row.code))
-                    result.shakes.push_back(row.code);
-            }
-
-            update.bind(1, *price).bindNumberOrNull(2, profit);
-            int param = 3;
-            for (int f : kPassThroughFields)
-                update.bindNumberOrNull(param++, fields.field(f));
-            update.bind(20, static_cast<std::int64_t>(st.falling))
-                .bind(21, static_cast<std::int64_t>(st.rising))
-                .bind(22, static_cast<std::int64_t>(st.unchanged))
-                .bind(23, *price)
-                .bind(24, st.trend);
-            for (int k = 0; k < 5; ++k) {
-                update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
-                update.bindNumberOrNull(30 + k, fields.field(QuoteField::Bid1 + 2 * k + 1));
-                update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
-                update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
-            }
-            update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
-            update.execute();
-            row.previous = *price;
-            ++result.rowsWritten;
-        }
-        tx.commit();
-        for (std::size_t k = 0; k < count; ++k) {
-            if (!matched[k])
-                result.skipped.push_back({codes[k], 0, SkipReason::NoLine});
-        }
-        if (batchDone)
-            batchDone();
-    }
+                   update.bind(1, *price).bindNumberOrNull(2, profit);
+                   int param = 3;
+                   for (int f : kPassThroughFields)
+                       update.bindNumberOrNull(param++, fields.field(f));
+                   update.bind(20, static_cast<std::int64_t>(st.falling))
+                       .bind(21, static_cast<std::int64_t>(st.rising))
+                       .bind(22, static_cast<std::int64_t>(st.unchanged))
+                       .bind(23, *price)
+                       .bind(24, st.trend);
+                   for (int k = 0; k < 5; ++k) {
+                       update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
+                       update.bindNumberOrNull(30 + k, fields.field(QuoteField::Bid1 + 2 * k + 1));
+                       update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
+                       update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
+                   }
+                   update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
+                   update.execute();
+                   row.previous = *price;
+                   ++result.rowsWritten;
+                   return std::nullopt;
+               });
     return result;
 }
 
 IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const BatchDone& batchDone)
 {
     struct IndexRow {
+        std::int64_t id = 0;
         std::string code;
         double previous = 0;
         int rising = 0;
@@ -284,9 +306,10 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
     IndexRefreshResult result;
     std::vector<IndexRow> rows;
     {
-        auto select = db.prepare("SELECT code, zs, lzs, lds, cps FROM t_ss_dp ORDER BY id");
+        auto select = db.prepare("SELECT code, zs, lzs, lds, cps, id FROM t_ss_dp ORDER BY id");
         while (select.step()) {
             IndexRow r;
+            r.id = select.integer(5);
             r.code = select.text(0);
             r.previous = select.optionalReal(1).value_or(0.0);
             r.rising = static_cast<int>(select.integer(2));
@@ -299,86 +322,45 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
         return result;
 
     auto update = db.prepare("UPDATE t_ss_dp SET zs=?1, zde=?2, zdf=?3, cjl=?4, scj=?5, lzs=?6, lds=?7, cps=?8,"
-                             " kpj=?9, zsp=?10, zg=?11, zd=?12 WHERE code=?13");
-    std::vector<std::string> codes;
-    std::vector<std::string> keys;
-    std::vector<bool> matched;
-    FieldSplitter fields;
-
-    for (std::size_t first = 0; first < rows.size(); first += kIndexBatch) {
-        const std::size_t count = std::min<std::size_t>(kIndexBatch, rows.size() - first);
-        codes.clear();
-        keys.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            codes.push_back(rows[first + i].code);
-            keys.push_back(AsciiLower(rows[first + i].code));
-        }
-        ++result.requests;
-        QuoteAnswer answer = quotes.fetchQuotes(joinCodes(codes));
-        if (answer.text.empty()) {
-            result.fetchFailures.push_back(answer.failure.empty() ? "no answer" : answer.failure);
-            if (batchDone)
-                batchDone();
-            continue;
-        }
-        const auto lines = SplitQuoteLines(answer.text);
-        const auto matches = matchLines(lines, keys, matched);
-
-        Transaction tx(db);
-        for (std::size_t s = 0; s < lines.size(); ++s) {
-            const LineMatch& m = matches[s];
-            if (m.row < 0) {
-                result.skipped.push_back({m.named, static_cast<int>(s) + 1, m.reason});
-                continue;
-            }
-            IndexRow& row = rows[first + static_cast<std::size_t>(m.row)];
-            fields.reset(lines[s], '~', QuoteField::LastRead);
-            if (fields.count() < QuoteField::Price) {
-                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NotARecord});
-                continue;
-            }
-            std::string_view valueText = fields.field(QuoteField::Price);
-            auto value = ParseNumber(valueText);
-            if (!value) {
-                result.skipped.push_back({row.code, static_cast<int>(s) + 1, SkipReason::NonNumericPrice});
-                continue;
-            }
-            if (*value > row.previous) {
-                ++row.rising;
-                row.falling = 0;
-                row.unchanged = 0;
-            } else if (*value == row.previous) {
-                ++row.unchanged;
-            } else {
-                ++row.falling;
-                row.rising = 0;
-                row.unchanged = 0;
-            }
-            update.bind(1, *value)
-                .bindNumberOrNull(2, fields.field(QuoteField::Change))
-                .bindNumberOrNull(3, fields.field(QuoteField::ChangePercent))
-                .bindNumberOrNull(4, fields.field(QuoteField::IndexVolume))
-                .bind(5, row.previous)
-                .bind(6, static_cast<std::int64_t>(row.rising))
-                .bind(7, static_cast<std::int64_t>(row.falling))
-                .bind(8, static_cast<std::int64_t>(row.unchanged))
-                .bindNumberOrNull(9, fields.field(QuoteField::Open))
-                .bindNumberOrNull(10, fields.field(QuoteField::PreviousClose))
-                .bindNumberOrNull(11, fields.field(QuoteField::High))
-                .bindNumberOrNull(12, fields.field(QuoteField::Low))
-                .bind(13, row.code);
-            update.execute();
-            ++result.rowsWritten;
-            result.strip.push_back({m.row, row.code, std::string(valueText), row.rising, row.falling, row.unchanged});
-        }
-        tx.commit();
-        for (std::size_t k = 0; k < count; ++k) {
-            if (!matched[k])
-                result.skipped.push_back({codes[k], 0, SkipReason::NoLine});
-        }
-        if (batchDone)
-            batchDone();
-    }
+                             " kpj=?9, zsp=?10, zg=?11, zd=?12 WHERE id=?13");
+    BatchLog log{result.requests, result.fetchFailures, result.skipped};
+    runBatches(db, quotes, rows, kIndexBatch, log, batchDone,
+               [&](IndexRow& row, int position, const FieldSplitter& fields) -> std::optional<SkipReason> {
+                   // The index value has no default: an empty one is as bad as text.
+                   std::string_view valueText = fields.field(QuoteField::Price);
+                   auto value = ParseNumber(valueText);
+                   if (!value)
+                       return SkipReason::NonNumericPrice;
+                   if (*value > row.previous) {
+                       ++row.rising;
+                       row.falling = 0;
+                       row.unchanged = 0;
+                   } else if (*value == row.previous) {
+                       ++row.unchanged;
+                   } else {
+                       ++row.falling;
+                       row.rising = 0;
+                       row.unchanged = 0;
+                   }
+                   update.bind(1, *value)
+                       .bindNumberOrNull(2, fields.field(QuoteField::Change))
+                       .bindNumberOrNull(3, fields.field(QuoteField::ChangePercent))
+                       .bindNumberOrNull(4, fields.field(QuoteField::IndexVolume))
+                       .bind(5, row.previous)
+                       .bind(6, static_cast<std::int64_t>(row.rising))
+                       .bind(7, static_cast<std::int64_t>(row.falling))
+                       .bind(8, static_cast<std::int64_t>(row.unchanged))
+                       .bindNumberOrNull(9, fields.field(QuoteField::Open))
+                       .bindNumberOrNull(10, fields.field(QuoteField::PreviousClose))
+                       .bindNumberOrNull(11, fields.field(QuoteField::High))
+                       .bindNumberOrNull(12, fields.field(QuoteField::Low))
+                       .bind(13, row.id);
+                   update.execute();
+                   ++result.rowsWritten;
+                   result.strip.push_back(
+                       {position, row.code, std::string(valueText), row.rising, row.falling, row.unchanged});
+                   return std::nullopt;
+               });
     return result;
 }
 
