@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvanik {
 
 QString FormatCell(const QVariant& value, const QString& format)
@@ -270,7 +272,9 @@ void DataGrid::updateFooter()
         const int section = static_cast<int>(i);
         auto* header = m_view->horizontalHeader();
         const int x = header->sectionViewportPosition(section) + m_view->frameWidth();
-        label->setGeometry(x, 0, header->sectionSize(section), m_footer->height());
+        // A sum wider than its column spreads to both sides instead of being cut.
+        const int width = std::max(header->sectionSize(section), label->sizeHint().width());
+        label->setGeometry(x - (width - header->sectionSize(section)) / 2, 0, width, m_footer->height());
     }
 }
 

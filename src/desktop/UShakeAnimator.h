@@ -21,6 +21,8 @@ public:
     bool isShaking() const { return m_shaking; }
     // Shakes queued behind the one playing.
     int queued() const { return m_queued; }
+    // Forgets the queued shakes; the one playing ends where it started.
+    void dropQueued() { m_queued = 0; }
 
 signals:
     void finished();

@@ -298,6 +298,16 @@ void TFhind2::ShakeDesktopMonitor()
     m_shaker->request();
 }
 
+int TFhind2::queuedShakes() const
+{
+    return m_shaker->queued();
+}
+
+void TFhind2::dropQueuedShakes()
+{
+    m_shaker->dropQueued();
+}
+
 bool TFhind2::isShaking() const
 {
     return m_shaker->isShaking();

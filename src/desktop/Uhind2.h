@@ -58,6 +58,10 @@ public:
     // Queues one shake and returns at once; shakes play one after another.
     void ShakeDesktopMonitor();
     bool isShaking() const;
+    int queuedShakes() const;
+    // A tick's shakes that have not played by the next tick are dropped: the tick does not wait
+    // for them, so otherwise they would pile up while alerts last.
+    void dropQueuedShakes();
     // "抖动提醒" is checked.
     bool shakeEnabled() const;
 

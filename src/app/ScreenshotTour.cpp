@@ -1,0 +1,138 @@
+#include "app/ScreenshotTour.h"
+
+#include "app/MonitoringCycle.h"
+#include "app/StartUpSequence.h"
+#include "app/StockSearchPanel.h"
+#include "app/UFlash.h"
+#include "app/Uabout.h"
+#include "app/Umain.h"
+#include "desktop/UDesktopScreenshots.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tolvanik {
+
+namespace {
+
+// Time for layouts and repaints to settle between a change and its picture.
+constexpr int kSettleMs = 150;
+constexpr int kTickTimeoutMs = 30000;
+constexpr int kFastIntervalMs = 100;
+
+} // namespace
+
+ScreenshotTour::ScreenshotTour(StartUpSequence& app, QString directory, QObject* parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_dir(std::move(directory))
+{
+}
+
+void ScreenshotTour::start()
+{
+    if (!QDir().mkpath(m_dir)) {
+        fail(QStringLiteral("cannot create ") + m_dir);
+        return;
+    }
+    TFFlash splash;
+    splash.show();
+    save(&splash, QStringLiteral("splash.png"));
+    splash.hide();
+
+    TFmain* main = m_app.Fmain();
+    MonitoringCycle* cycle = main->Timer1();
+    cycle->setEnabled(false);
+    cycle->setInterval(kFastIntervalMs);
+    connect(cycle, &MonitoringCycle::tickFinished, this, [this] {
+        if (++m_ticks == 2)
+            afterTicks();
+    });
+    connect(cycle, &MonitoringCycle::databaseError, this, [this](const QString& m) { fail(m); });
+    cycle->setEnabled(true);
+    QTimer::singleShot(kTickTimeoutMs, this, [this] {
+        if (m_ticks < 2)
+            fail(QStringLiteral("no two ticks within the time-out"));
+    });
+}
+
+void ScreenshotTour::afterTicks()
+{
+    TFmain* main = m_app.Fmain();
+    main->Timer1()->setEnabled(false);
+    m_steps = {
+        [main, this] { save(main, QStringLiteral("main.png")); },
+        [main] {
+            main->N3Click();
+            main->searchPanel()->searchBox()->setText(QStringLiteral("PA"));
+        },
+        [main, this] { save(main, QStringLiteral("main-left-panel.png")); },
+        [main] {
+            main->N2Click();
+            main->N4Click();
+        },
+        [main, this] { save(main, QStringLiteral("main-bottom-panel.png")); },
+        [main] {
+            main->N5Click();
+            main->N20Click();
+        },
+        [main, this] {
+            save(main->aboutBox(), QStringLiteral("about.png"));
+            main->aboutBox()->close();
+            QMenu* tray = main->menus().PopupMenu3;
+            tray->popup(main->geometry().center());
+        },
+        [main, this] {
+            save(main->menus().PopupMenu3, QStringLiteral("tray-menu.png"));
+            main->menus().PopupMenu3->hide();
+        },
+        [this] {
+            const QStringList written = SaveDesktopScreenshots(*m_app.Fhind2(), *m_app.FHind(), m_dir);
+            if (written.size() < 4)
+                fail(QStringLiteral("the desktop windows' pictures were not all written"));
+        },
+    };
+    m_next = 0;
+    QTimer::singleShot(kSettleMs, this, &ScreenshotTour::runStep);
+}
+
+void ScreenshotTour::runStep()
+{
+    if (m_done)
+        return;
+    if (m_next >= m_steps.size()) {
+        m_done = true;
+        emit finished(m_failures == 0 ? 0 : 1);
+        return;
+    }
+    m_steps[m_next++]();
+    QTimer::singleShot(kSettleMs, this, &ScreenshotTour::runStep);
+}
+
+bool ScreenshotTour::save(QWidget* widget, const QString& name)
+{
+    const QString path = QDir(m_dir).filePath(name);
+    if (!widget->grab().save(path)) {
+        ++m_failures;
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void ScreenshotTour::fail(const QString& why)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    std::fprintf(stderr, "screenshots: %s\n", qPrintable(why));
+    emit finished(1);
+}
+
+} // namespace tolvanik

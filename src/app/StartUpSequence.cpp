@@ -1,0 +1,154 @@
+#include "app/StartUpSequence.h"
+
+#include "app/DesktopWiring.h"
+#include "app/MessageBox.h"
+#include "app/UFlash.h"
+#include "app/Uabout.h"
+#include "app/Umain.h"
+#include "desktop/Uhind.h"
+#include "desktop/Uhind2.h"
+#include "store/Database.h"
+#include "store/Udata.h"
+
+#include "DemoDatabase.h"
+#include "SimulatedMarket.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace tolvanik {
+
+const char* StartOptionsUsage()
+{
+    return "usage: tolvanik [--demo] [--db PATH] [--screenshots DIR] [--measure]\n"
+           "  --demo             run on the simulated market with its own database (Data/Demo.db)\n"
+           "  --db PATH          open this database instead of Data/Data.db\n"
+           "  --screenshots DIR  write a picture of every window into DIR and end\n"
+           "  --measure          report start-up time and memory after 100 ticks with 100 stocks\n";
+}
+
+std::optional<StartOptions> ParseStartOptions(const std::vector<std::string>& args, std::string& error)
+{
+    StartOptions o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](QString& into) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = QString::fromStdString(args[++i]);
+            return true;
+        };
+        if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--db") {
+            if (!value(o.databasePath))
+                return std::nullopt;
+        } else if (a == "--screenshots") {
+            if (!value(o.screenshotsDir))
+                return std::nullopt;
+            o.demo = true;
+            o.freshDemoDatabase = true;
+        } else if (a == "--measure") {
+            o.measure = true;
+            o.demo = true;
+        } else if (a.rfind("--", 0) == 0) {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+StartUpSequence::StartUpSequence(StartOptions options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+StartUpSequence::~StartUpSequence()
+{
+    // The main form stops its worker before the data module and the market go.
+    delete m_splash;
+    m_hind.reset();
+    m_hind2.reset();
+    m_main.reset();
+    m_data.reset();
+}
+
+void StartUpSequence::startDemoMarket()
+{
+    m_market = std::make_unique<sim::SimulatedMarket>();
+    m_market->start(0);
+    // Before anything reads the service addresses.
+    const QByteArray url = QByteArray::fromStdString(m_market->baseUrl());
+    qputenv("TOLVANIK_QUOTE_URL", url);
+    qputenv("TOLVANIK_HISTORY_URL", url);
+    qputenv("TOLVANIK_TRADES_URL", url);
+}
+
+void StartUpSequence::begin()
+{
+    QApplication::setApplicationName(QStringLiteral("Tolvanik"));
+    // Closing the last visible dialog while the main window sits in the tray must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (m_options.demo)
+        startDemoMarket();
+
+    m_splash = new TFFlash;
+    connect(
+        m_splash, &TFFlash::painted, this, [this] { QTimer::singleShot(0, this, &StartUpSequence::createWindows); });
+    // A desktop that never paints the splash must not hold the program back.
+    QTimer::singleShot(500, this, &StartUpSequence::createWindows);
+    m_splash->showCentred();
+}
+
+void StartUpSequence::createWindows()
+{
+    if (m_created)
+        return;
+    m_created = true;
+
+    m_databasePath = m_options.databasePath;
+    if (m_options.demo && m_databasePath.isEmpty()) {
+        std::string path = sim::DefaultDemoDatabasePath();
+        if (m_options.freshDemoDatabase) {
+            m_tempDir = std::make_unique<QTemporaryDir>();
+            path = m_tempDir->filePath(QStringLiteral("Demo.db")).toStdString();
+        }
+        try {
+            sim::EnsureDemoDatabase(path, *m_market);
+        } catch (const DatabaseError&) {
+            // Reported below, when the data module fails to open it.
+        }
+        m_databasePath = QString::fromStdString(path);
+    } else if (m_databasePath.isEmpty()) {
+        m_databasePath = QString::fromStdString(DefaultDatabasePath());
+    }
+
+    m_data = std::make_unique<TData>();
+    if (!m_data->DataModuleCreate(m_databasePath))
+        MessageBox::critical(nullptr, m_data->lastError());
+
+    MainWindowOptions windowOptions;
+    if (m_options.demo)
+        windowOptions.captionSuffix = QStringLiteral(" [演示]");
+    m_main = std::make_unique<TFmain>(m_data.get(), windowOptions);
+    // The secondary windows follow in this order, all hidden: Fgf, Fgf_set, F_yj_gl, FYJ, Fhind2,
+    // FHind, Fabout.
+    m_hind2 = std::make_unique<TFhind2>(*m_data);
+    m_hind = std::make_unique<TFHind>(*m_data);
+    ConnectDesktopWindows(*m_main, *m_hind2, *m_hind);
+    m_about = new TFabout(m_main.get());
+    m_main->setAboutBox(m_about);
+
+    m_splash->hide();
+    m_splash->deleteLater();
+    m_splash = nullptr;
+    m_main->show();
+    emit windowsCreated();
+}
+
+} // namespace tolvanik

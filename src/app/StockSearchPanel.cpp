@@ -1,0 +1,84 @@
+#include "app/StockSearchPanel.h"
+
+#include "app/Artwork.h"
+#include "app/BandHeader.h"
+#include "app/DataGrid.h"
+#include "stocks/StockSearch.h"
+#include "store/DatasetModel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tolvanik {
+
+StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu, QWidget* parent)
+    : QGroupBox(QStringLiteral("所有股票"), parent)
+    , m_masterList(masterList)
+    , m_search(new QLineEdit(this))
+    , m_glyph(new QToolButton(this))
+    , m_grid(new DataGrid(this))
+{
+    setObjectName(QStringLiteral("GroupBox2"));
+    // The splitter may shrink the panel to nothing; its own parts never hold it open.
+    setMinimumWidth(0);
+
+    m_search->setObjectName(QStringLiteral("cxTextEdit1"));
+    m_search->setFixedWidth(98);
+    m_search->setPlaceholderText(QStringLiteral("代码/名称/拼音"));
+    m_glyph->setObjectName(QStringLiteral("SpeedButton3"));
+    m_glyph->setIcon(SearchGlyph());
+    m_glyph->setAutoRaise(true);
+
+    auto* strip = new QWidget(this);
+    strip->setFixedHeight(37);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(2, 0, 2, 0);
+    stripLayout->addWidget(m_search);
+    stripLayout->addWidget(m_glyph);
+    stripLayout->addStretch();
+
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->view()->setObjectName(QStringLiteral("cxGrid1DBBandedTableView1"));
+    auto visible = [](const char* field, const char* title, int width) {
+        return GridColumn { QString::fromUtf8(field), QString::fromUtf8(title), width, QString() };
+    };
+    auto hidden = [](const char* field) {
+        return GridColumn { QString::fromUtf8(field), QString(), 64, QString(), false };
+    };
+    m_grid->setDataset(masterList,
+        { visible("code", "股票代码", 64), visible("name", "股票名称", 71), visible("class", "类别", 55), hidden("zgb"),
+            hidden("ltg"), hidden("wlt"), hidden("lb") });
+    m_grid->setFooterVisible(true);
+    m_grid->view()->setMinimumWidth(0);
+    m_grid->setMinimumWidth(0);
+    if (contextMenu) {
+        m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
+            [this, contextMenu](const QPoint& at) { contextMenu->popup(m_grid->view()->viewport()->mapToGlobal(at)); });
+    }
+    auto* bands = new BandHeader(m_grid->view(), { { QStringLiteral("股票"), 0, 3 } }, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(bands);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &StockSearchPanel::cxTextEdit1PropertiesChange);
+}
+
+void StockSearchPanel::cxTextEdit1PropertiesChange(const QString& text)
+{
+    const QString pattern
+        = QStringLiteral("%") + QString::fromStdString(TrimSearchText(text.toStdString())) + QStringLiteral("%");
+    if (!m_masterList->setSql(QStringLiteral("SELECT * FROM t_gp WHERE code LIKE ?1 OR name LIKE ?1 OR class LIKE ?1 "
+                                             "OR py LIKE ?1"),
+            { pattern }))
+        emit searchFailed(m_masterList->lastError());
+}
+
+} // namespace tolvanik

@@ -1,0 +1,45 @@
+#include "app/ScreenshotTour.h"
+#include "app/StartUpSequence.h"
+#include "app/StartupMeasurement.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+using namespace tolvanik;
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    std::string error;
+    std::optional<StartOptions> options = ParseStartOptions(std::vector<std::string>(argv, argv + argc), error);
+    if (!options) {
+        std::cerr << "tolvanik: " << error << "\n" << StartOptionsUsage();
+        return 2;
+    }
+    // Screenshots need no desktop: the platform is chosen before the application object exists.
+    if (!options->screenshotsDir.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QTemporaryDir measureDir;
+    if (options->measure)
+        options->databasePath = StartupMeasurement::prepareDatabase(measureDir.path());
+
+    StartUpSequence startUp(*options);
+    ScreenshotTour tour(startUp, options->screenshotsDir);
+    StartupMeasurement measurement(startUp, sinceMain);
+    QObject::connect(&startUp, &StartUpSequence::windowsCreated, &app, [&] {
+        if (!options->screenshotsDir.isEmpty())
+            tour.start();
+        else if (options->measure)
+            measurement.start();
+    });
+    QObject::connect(&tour, &ScreenshotTour::finished, &app, &QCoreApplication::exit);
+    QObject::connect(&measurement, &StartupMeasurement::finished, &app, &QCoreApplication::exit);
+    startUp.begin();
+    return app.exec();
+}

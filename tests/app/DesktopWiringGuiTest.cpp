@@ -1,0 +1,91 @@
+// The desktop windows joined to the main form: open, close, minimise and the shake condition.
+#include "app/DesktopWiring.h"
+#include "desktop/Uhind.h"
+#include "desktop/Uhind2.h"
+#include "support/GuiMainWindowFixture.h"
+
+using namespace tolvanik;
+using namespace tolvanik::test;
+
+namespace {
+
+class DesktopWiringTest : public GuiMainWindowFixture {
+protected:
+    void openAll()
+    {
+        openWindow(50);
+        m_monitor = std::make_unique<TFhind2>(*m_data);
+        m_grid = std::make_unique<TFHind>(*m_data);
+        ConnectDesktopWindows(*m_window, *m_monitor, *m_grid);
+    }
+    void TearDown() override
+    {
+        m_grid.reset();
+        m_monitor.reset();
+        GuiMainWindowFixture::TearDown();
+    }
+    std::unique_ptr<TFhind2> m_monitor;
+    std::unique_ptr<TFHind> m_grid;
+};
+
+TEST_F(DesktopWiringTest, OpenAndCloseFromTheMenus)
+{
+    openAll();
+    item("N32")->trigger();
+    EXPECT_TRUE(m_monitor->isVisible());
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_FALSE(m_window->DesktopMonitorUnused);
+    EXPECT_EQ(m_monitor->width(), 240);
+
+    m_monitor->N1()->trigger(); // 关闭桌面
+    EXPECT_FALSE(m_monitor->isVisible());
+    EXPECT_TRUE(m_window->isVisible());
+
+    m_monitor->N2()->trigger(); // 退出软件 asks the application to end
+    EXPECT_FALSE(m_window->Timer1()->isEnabled());
+}
+
+TEST_F(DesktopWiringTest, NoMonitoredStockKeepsBothWindowsAsTheyWere)
+{
+    exec("UPDATE t_ss SET \"check\" = 0");
+    openAll();
+    item("N33")->trigger();
+    EXPECT_FALSE(m_monitor->isVisible());
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("至少需要选择一只监控股票"));
+}
+
+TEST_F(DesktopWiringTest, MinimisingBringsUpBothFloatingWindows)
+{
+    openAll();
+    m_window->ApplicationEvents1Minimize();
+    EXPECT_TRUE(m_monitor->isVisible());
+    EXPECT_TRUE(m_grid->isVisible());
+    EXPECT_TRUE(m_window->DesktopMonitorUnused); // showing on minimise is not opening
+}
+
+TEST_F(DesktopWiringTest, AnAlertShakesOnlyAfterTheMonitorWasOpenedWithTheShakeOn)
+{
+    // Every stock alerts on every tick: its rise price is 0.01.
+    exec("UPDATE t_ss SET jg = 0.01");
+    openAll();
+    QSignalSpy shakes(m_monitor.get(), &TFhind2::shakeFinished);
+    QSignalSpy ticks(m_window->Timer1(), &MonitoringCycle::tickFinished);
+    m_monitor->N7()->trigger(); // 抖动提醒 on, but the monitor was never opened
+    ASSERT_TRUE(waitForTicks(ticks, 2));
+    EXPECT_EQ(shakes.count(), 0);
+    EXPECT_FALSE(m_monitor->isShaking());
+
+    item("N32")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return shakes.count() >= 1; }));
+    // Four alerting stocks a tick, each shake a second long: what a tick could not play is
+    // dropped when the next one starts, so the backlog never grows past one tick's worth.
+    const int before = ticks.count();
+    ASSERT_TRUE(waitForTicks(ticks, before + 3));
+    EXPECT_LE(m_monitor->queuedShakes(), 4);
+    m_monitor->N7()->trigger(); // off: nothing more queued
+    EXPECT_EQ(m_monitor->queuedShakes(), 0);
+}
+
+} // namespace

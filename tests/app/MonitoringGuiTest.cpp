@@ -1,0 +1,151 @@
+// Monitoring from the menus: stop and start while a tick runs, a database error that ends
+// monitoring with one message, network trouble shown as a note, and a database that will not open.
+
+#include "support/GuiMainWindowFixture.h"
+
+#include "app/MainStatusBar.h"
+#include "app/StartUpSequence.h"
+#include "store/DatasetModel.h"
+
+namespace tolvanik::test {
+namespace {
+
+class MonitoringGuiTest : public GuiMainWindowFixture {
+protected:
+    // Holds the next quote request back for a while, so the test can act during that tick.
+    void slowNextTick() { m_market->queueFaults({ sim::Fault::Delay }); }
+};
+
+TEST_F(MonitoringGuiTest, StopDuringATickLetsItFinishAndStartsNoOther)
+{
+    slowNextTick();
+    openWindow();
+    MonitoringCycle* cycle = m_window->Timer1();
+    QSignalSpy started(cycle, &MonitoringCycle::tickStarted);
+    QSignalSpy finished(cycle, &MonitoringCycle::tickFinished);
+    ASSERT_TRUE(started.wait(5000));
+    ASSERT_TRUE(cycle->isTickRunning());
+
+    item("N34")->trigger();
+    EXPECT_FALSE(cycle->isEnabled());
+    ASSERT_TRUE(waitForTicks(finished, 1));
+    EXPECT_FALSE(cycle->isEnabled()) << "the tick must not switch monitoring back on";
+    EXPECT_FALSE(started.wait(400)) << "no tick after stop";
+    EXPECT_EQ(started.count(), 1);
+
+    item("N36")->trigger();
+    EXPECT_TRUE(started.wait(5000)) << "the tray menu's start resumes monitoring";
+}
+
+TEST_F(MonitoringGuiTest, StartDuringATickNeverRunsASecondTick)
+{
+    slowNextTick();
+    openWindow();
+    MonitoringCycle* cycle = m_window->Timer1();
+    int running = 0;
+    int mostAtOnce = 0;
+    QObject::connect(cycle, &MonitoringCycle::tickStarted, [&] { mostAtOnce = std::max(mostAtOnce, ++running); });
+    QObject::connect(cycle, &MonitoringCycle::tickFinished, [&] { --running; });
+    QSignalSpy started(cycle, &MonitoringCycle::tickStarted);
+    QSignalSpy finished(cycle, &MonitoringCycle::tickFinished);
+    ASSERT_TRUE(started.wait(5000));
+
+    // Every way of switching monitoring on, also after a stop, while the slow tick runs.
+    for (const char* name : { "N35", "N36", "N34", "N35", "N37", "N36" })
+        item(name)->trigger();
+    EXPECT_TRUE(cycle->isTickRunning());
+    EXPECT_EQ(started.count(), 1);
+    ASSERT_TRUE(waitForTicks(finished, 3));
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_TRUE(cycle->isEnabled());
+}
+
+TEST_F(MonitoringGuiTest, DatabaseErrorStopsMonitoringWithOneMessage)
+{
+    exec("CREATE TRIGGER refuse BEFORE UPDATE OF zxj ON t_ss BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    openWindow();
+    MonitoringCycle* cycle = m_window->Timer1();
+    QSignalSpy errors(cycle, &MonitoringCycle::databaseError);
+    QSignalSpy started(cycle, &MonitoringCycle::tickStarted);
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_FALSE(cycle->isEnabled());
+    EXPECT_FALSE(started.wait(400)) << "monitoring stays off";
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].kind, MessageBox::Kind::Critical);
+    EXPECT_TRUE(m_boxes[0].text.contains("disk says no")) << m_boxes[0].text.toStdString();
+
+    // Starting again meets the same error and says so once more, once.
+    item("N35")->trigger();
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(cycle->isEnabled());
+}
+
+struct NoteCase {
+    const char* name;
+    sim::Fault fault;
+    const char* noteStart;
+};
+
+class NetworkNoteGuiTest : public GuiMainWindowFixture, public ::testing::WithParamInterface<NoteCase> { };
+
+TEST_P(NetworkNoteGuiTest, TroubleFromTheServiceIsANoteNotAMessage)
+{
+    m_market->setFault(GetParam().fault);
+    openWindow();
+    QSignalSpy finished(m_window->Timer1(), &MonitoringCycle::tickFinished);
+    ASSERT_TRUE(waitForTicks(finished, 2));
+    EXPECT_TRUE(m_window->statusBarPanels()->panelText(2).startsWith(QString::fromUtf8(GetParam().noteStart)))
+        << m_window->statusBarPanels()->panelText(2).toStdString();
+    EXPECT_TRUE(m_window->Timer1()->isEnabled());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NetworkNoteGuiTest,
+    ::testing::Values(NoteCase { "ServerError", sim::Fault::Http500, "网络无应答" },
+        NoteCase { "NonNumericPrice", sim::Fault::NonNumericPrice, "跳过" },
+        NoteCase { "FewerLines", sim::Fault::FewerLines, "跳过" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StartUpGuiTest : public GuiMainWindowFixture { };
+
+TEST_F(StartUpGuiTest, DatabaseThatCannotBeOpenedIsReportedOnceAndMonitoringStaysOff)
+{
+    StartOptions options;
+    options.databasePath = QString::fromStdString(m_dir.file("missing/Data.db"));
+    StartUpSequence startUp(options);
+    QSignalSpy created(&startUp, &StartUpSequence::windowsCreated);
+    startUp.begin();
+    ASSERT_TRUE(created.wait(5000));
+    ASSERT_NE(startUp.Fmain(), nullptr);
+    EXPECT_TRUE(startUp.Fmain()->isVisible());
+    EXPECT_FALSE(startUp.Fmain()->Timer1()->isEnabled());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].kind, MessageBox::Kind::Critical);
+    EXPECT_TRUE(m_boxes[0].text.contains("missing")) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(m_boxes[0].title, "Tolvanik");
+    QTest::qWait(100);
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(StartUpGuiTest, DemoStartsOnTheSimulatedMarketWithItsOwnDatabase)
+{
+    StartOptions options;
+    options.demo = true;
+    options.freshDemoDatabase = true;
+    StartUpSequence startUp(options);
+    QSignalSpy created(&startUp, &StartUpSequence::windowsCreated);
+    startUp.begin();
+    ASSERT_TRUE(created.wait(5000));
+    EXPECT_TRUE(startUp.Fmain()->windowTitle().endsWith(" [演示]"));
+    EXPECT_EQ(qgetenv("TOLVANIK_QUOTE_URL").toStdString(), startUp.market()->baseUrl());
+    EXPECT_TRUE(startUp.Fmain()->Timer1()->isEnabled());
+    EXPECT_GT(startUp.Data()->t_ss()->rowCount(), 0);
+    EXPECT_TRUE(m_boxes.empty());
+    qunsetenv("TOLVANIK_QUOTE_URL");
+    qunsetenv("TOLVANIK_HISTORY_URL");
+    qunsetenv("TOLVANIK_TRADES_URL");
+}
+
+} // namespace
+} // namespace tolvanik::test
