@@ -222,8 +222,8 @@ void TFmain::connectMonitoring()
     m_timer1 = new MonitoringCycle(m_data->databasePath(), url, this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(m_options.monitoringIntervalMs);
-    connect(m_timer1, &MonitoringCycle::watchListBatchDone, m_data, &TData::refreshAfterWatchListBatch);
-    connect(m_timer1, &MonitoringCycle::indexBatchDone, m_data, &TData::refreshAfterIndexBatch);
+    connect(m_timer1, &MonitoringCycle::watchListBatchDone, m_data, &TData::requestWatchListRefresh);
+    connect(m_timer1, &MonitoringCycle::indexBatchDone, m_data, &TData::requestIndexRefresh);
     connect(m_timer1, &MonitoringCycle::tickFinished, this, &TFmain::onTickFinished);
     connect(m_timer1, &MonitoringCycle::databaseError, this, &TFmain::onDatabaseError);
 }

@@ -3,6 +3,8 @@
 #include "store/Database.h"
 #include "store/DatasetModel.h"
 
+#include <QTimer>
+
 namespace tolvanik {
 
 TData::TData(QObject* parent)
@@ -52,6 +54,28 @@ void TData::refreshAfterIndexBatch()
 {
     m_ss->reload();
     m_ssDp->reload();
+}
+
+void TData::requestWatchListRefresh()
+{
+    if (m_watchListRefreshPending)
+        return;
+    m_watchListRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_watchListRefreshPending = false;
+        refreshAfterWatchListBatch();
+    });
+}
+
+void TData::requestIndexRefresh()
+{
+    if (m_indexRefreshPending)
+        return;
+    m_indexRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_indexRefreshPending = false;
+        refreshAfterIndexBatch();
+    });
 }
 
 } // namespace tolvanik

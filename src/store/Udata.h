@@ -37,6 +37,10 @@ public:
     void refreshAfterWatchListBatch();
     // After each batch of the index refresh: t_ss and T_ss_dp_temp re-read.
     void refreshAfterIndexBatch();
+    // The same, once for any number of requests that arrive together (a long watch list sends
+    // one per batch of 58): the re-read runs when the event loop next turns.
+    void requestWatchListRefresh();
+    void requestIndexRefresh();
 
 signals:
     // A dataset could not be read; the text is the database's.
@@ -53,6 +57,8 @@ private:
     DatasetModel* m_yj;
     DatasetModel* m_tempSs;
     DatasetModel* m_ssDp;
+    bool m_watchListRefreshPending = false;
+    bool m_indexRefreshPending = false;
 };
 
 } // namespace tolvanik

@@ -221,6 +221,11 @@ TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
     const int zxj = model->columnOf("zxj");
     const int qs = model->columnOf("qs");
     Statement rows = db.prepare("SELECT zxj, qs FROM t_ss ORDER BY id");
+    // The grid re-reads once the event loop turns after the last batch.
+    ASSERT_TRUE(WaitFor([&] {
+        Statement first = db.prepare("SELECT zxj FROM t_ss ORDER BY id LIMIT 1");
+        return first.step() && model->text(0, zxj) == QString::number(first.real(0), 'f', 2);
+    }));
     int row = 0;
     for (; rows.step(); ++row) {
         EXPECT_EQ(model->text(row, zxj), QString::number(rows.real(0), 'f', 2));
