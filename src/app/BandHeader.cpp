@@ -45,24 +45,39 @@ void BandHeader::paintEvent(QPaintEvent*)
     QPainter p(this);
     auto* header = m_view->horizontalHeader();
     const int offset = m_view->frameWidth();
-    for (std::size_t i = 0; i < m_bands.size(); ++i) {
-        const Band& b = m_bands[i];
-        int first = b.firstColumn;
-        while (first < b.firstColumn + b.columnCount && m_view->isColumnHidden(first))
-            ++first;
-        if (first >= b.firstColumn + b.columnCount)
-            continue;
-        QStyleOptionHeader opt;
-        opt.initFrom(this);
-        const QRect band(header->sectionViewportPosition(first) + offset, 0, bandWidth(static_cast<int>(i)), height());
-        opt.rect = band;
-        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
-        // The caption sits in the middle of the part of the band that is in view.
-        opt.rect = band.intersected(rect());
-        opt.text = b.caption;
-        opt.textAlignment = Qt::AlignCenter;
-        opt.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
+    int frozenWidth = 0;
+    for (int c = 0; c < m_frozenColumns; ++c) {
+        if (!m_view->isColumnHidden(c))
+            frozenWidth += m_view->columnWidth(c);
+    }
+    // Scrolling bands first, kept clear of the frozen ones, which are drawn last at fixed places.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < m_bands.size(); ++i) {
+            const Band& b = m_bands[i];
+            const bool frozen = b.firstColumn + b.columnCount <= m_frozenColumns;
+            if (frozen != (pass == 1))
+                continue;
+            int first = b.firstColumn;
+            while (first < b.firstColumn + b.columnCount && m_view->isColumnHidden(first))
+                ++first;
+            if (first >= b.firstColumn + b.columnCount)
+                continue;
+            const int x = frozen ? header->sectionPosition(first) : header->sectionViewportPosition(first);
+            const QRect band(x + offset, 0, bandWidth(static_cast<int>(i)), height());
+            p.save();
+            p.setClipRect(frozen ? rect() : rect().adjusted(offset + frozenWidth, 0, 0, 0));
+            QStyleOptionHeader opt;
+            opt.initFrom(this);
+            opt.rect = band;
+            style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+            // The caption sits in the middle of the part of the band that is in view.
+            opt.rect = frozen ? band : band.intersected(rect().adjusted(offset + frozenWidth, 0, 0, 0));
+            opt.text = b.caption;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
+            p.restore();
+        }
     }
 }
 

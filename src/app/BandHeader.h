@@ -26,6 +26,12 @@ public:
     QStringList captions() const;
     // The band's width as drawn: the sum of its visible columns.
     int bandWidth(int band) const;
+    // Bands within the first columns stay put while the rest scroll under them.
+    void setFrozenColumns(int count)
+    {
+        m_frozenColumns = count;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +39,7 @@ protected:
 private:
     QTableView* m_view;
     std::vector<Band> m_bands;
+    int m_frozenColumns = 0;
 };
 
 } // namespace tolvanik

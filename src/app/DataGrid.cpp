@@ -2,6 +2,7 @@
 
 #include "store/DatasetModel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -238,7 +239,98 @@ void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns
         label->setVisible(c.footerSum);
         m_footerLabels.push_back(label);
     }
+    if (m_frozenCount > 0)
+        setFrozenColumns(m_frozenCount);
     updateFooter();
+}
+
+void DataGrid::createFrozenView()
+{
+    m_frozen = new QTableView(m_view);
+    m_frozen->setObjectName(m_view->objectName() + QStringLiteral("Frozen"));
+    m_frozen->setModel(m_layout);
+    m_frozen->setSelectionModel(m_view->selectionModel());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setShowGrid(false);
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setPalette(m_view->palette());
+    m_view->viewport()->stackUnder(m_frozen);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section < m_frozenCount) {
+            m_frozen->setColumnWidth(section, size);
+            updateFrozenGeometry();
+        }
+    });
+    connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
+    // The context menu belongs to the grid, wherever in it the click lands.
+    m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_frozen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
+            emit m_view->customContextMenuRequested(at);
+    });
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    m_frozenCount = count;
+    if (count <= 0) {
+        if (m_frozen)
+            m_frozen->hide();
+        return;
+    }
+    if (!m_frozen)
+        createFrozenView();
+    for (int c = 0; c < m_layout->columnCount(); ++c) {
+        m_frozen->setColumnHidden(c, c >= count || m_view->isColumnHidden(c));
+        m_frozen->setColumnWidth(c, m_view->columnWidth(c));
+    }
+    m_frozen->show();
+    updateFrozenGeometry();
+}
+
+int DataGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < m_frozenCount && c < m_layout->columnCount(); ++c) {
+        if (!m_view->isColumnHidden(c))
+            width += m_view->columnWidth(c);
+    }
+    return width;
+}
+
+void DataGrid::updateFrozenGeometry()
+{
+    if (!m_frozen || m_frozenCount <= 0)
+        return;
+    m_frozen->setGeometry(m_view->frameWidth(), m_view->frameWidth(), frozenWidth(),
+                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view || watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            updateFrozenGeometry();
+        else if (event->type() == QEvent::PaletteChange && m_frozen)
+            m_frozen->setPalette(m_view->palette());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::setFooterVisible(bool visible)

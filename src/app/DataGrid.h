@@ -85,11 +85,22 @@ public:
     qint64 selectedId() const;
     int selectedRow() const;
     void selectId(qint64 id);
+    // The first columns stay at the left edge while the others scroll sideways; 0 turns it off.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return m_frozenCount; }
+    QTableView* frozenView() const { return m_frozen; }
+    // Pixels the frozen columns take.
+    int frozenWidth() const;
 
 signals:
     void rowClicked(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void createFrozenView();
+    void updateFrozenGeometry();
     void updateFooter();
     void rememberSelection();
     void restoreSelection();
@@ -99,6 +110,8 @@ private:
     QWidget* m_footer;
     std::vector<QLabel*> m_footerLabels;
     qint64 m_selectedId = -1;
+    QTableView* m_frozen = nullptr; // drawn over the view's left edge, sharing model and selection
+    int m_frozenCount = 0;
 };
 
 } // namespace tolvanik

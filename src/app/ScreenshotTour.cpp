@@ -2,7 +2,9 @@
 
 #include "app/MonitoringCycle.h"
 #include "app/StartUpSequence.h"
+#include "app/DataGrid.h"
 #include "app/StockSearchPanel.h"
+#include "app/WatchListGrid.h"
 #include "app/UFlash.h"
 #include "app/Uabout.h"
 #include "app/Umain.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPixmap>
 #include <QTimer>
@@ -66,7 +69,15 @@ void ScreenshotTour::afterTicks()
     TFmain* main = m_app.Fmain();
     main->Timer1()->setEnabled(false);
     m_steps = {
-        [main, this] { save(main, QStringLiteral("main.png")); },
+        [main, this] {
+            save(main, QStringLiteral("main.png"));
+            QScrollBar* sideways = main->watchListGrid()->grid()->view()->horizontalScrollBar();
+            sideways->setValue(sideways->maximum());
+        },
+        [main, this] {
+            save(main, QStringLiteral("main-scrolled.png"));
+            main->watchListGrid()->grid()->view()->horizontalScrollBar()->setValue(0);
+        },
         [main] {
             main->N3Click();
             main->searchPanel()->searchBox()->setText(QStringLiteral("PA"));

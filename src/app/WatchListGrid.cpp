@@ -78,6 +78,9 @@ WatchListGrid::WatchListGrid(DatasetModel* watchList, QMenu* contextMenu, QWidge
         { { QStringLiteral("股票"), 0, 5 }, { QStringLiteral("预警"), 5, 2 }, { QStringLiteral("股价"), 7, 25 } },
         this);
     m_bands->setObjectName(QStringLiteral("cxGrid2Bands"));
+    // The "股票" band stays at the left edge while the prices scroll sideways.
+    m_grid->setFrozenColumns(5);
+    m_bands->setFrozenColumns(5);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

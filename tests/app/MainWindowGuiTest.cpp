@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -267,6 +268,28 @@ TEST_F(MainWindowGuiTest, CheckBoxColumnsAreTheOnlyEditableOnesAndWriteTheRow)
     EXPECT_EQ(queryNumber("SELECT \"check\" FROM t_ss WHERE code='sz000001'"), 0.0);
     EXPECT_EQ(queryNumber("SELECT check1 FROM t_ss WHERE code='sh601318'"), 0.0);
     EXPECT_EQ(queryNumber("SELECT SUM(\"check\") + SUM(check1) FROM t_ss"), 6.0);
+}
+
+TEST_F(MainWindowGuiTest, StockBandStaysAtTheLeftWhileThePricesScroll)
+{
+    openWindow();
+    m_window->Timer1()->setEnabled(false);
+    DataGrid* grid = m_window->watchListGrid()->grid();
+    QTableView* frozen = grid->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(grid->frozenWidth(), 235); // the band's own width
+    QScrollBar* sideways = grid->view()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->x(), grid->view()->frameWidth());
+    for (int c = 0; c < grid->layoutModel()->columnCount(); ++c)
+        EXPECT_EQ(frozen->isColumnHidden(c), c >= 4) << c; // the fifth (a hidden one) stays hidden
+    // A check box under the frozen band still writes its row.
+    GridLayoutModel* model = grid->layoutModel();
+    const QModelIndex cell = model->index(0, model->columnOf("check1"));
+    ASSERT_TRUE(frozen->model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(queryNumber("SELECT check1 FROM t_ss WHERE code='sh600519'"), 0.0);
 }
 
 struct SearchCase {
