@@ -88,6 +88,10 @@ struct Setup {
         std::filesystem::create_directories(dir);
         ours = std::make_unique<Database>(makeDatabase("ours.db"));
         literal = std::make_unique<Database>(makeDatabase("literal.db"));
+        literalDefaults = std::make_unique<Database>(makeDatabase("literal-defaults.db"));
+        // SQLite as it comes: a rollback journal and a full sync at every commit.
+        literalDefaults->exec("PRAGMA journal_mode=DELETE");
+        literalDefaults->exec("PRAGMA synchronous=FULL");
     }
     ~Setup() { std::filesystem::remove_all(dir); }
 
@@ -104,6 +108,7 @@ struct Setup {
     SimProcess sim;
     std::unique_ptr<Database> ours;
     std::unique_ptr<Database> literal;
+    std::unique_ptr<Database> literalDefaults;
 };
 
 Setup& setup()
@@ -151,8 +156,28 @@ void BM_LiteralTick(benchmark::State& state)
     g_cpuPerTick["literal"] = total / static_cast<double>(state.iterations());
 }
 
+// The literal refresh once more on a connection with SQLite's default journal: what autocommit
+// per row costs when every commit is made durable (informational; the ratio uses the one above).
+void BM_LiteralTickDefaultJournal(benchmark::State& state)
+{
+    Setup& s = setup();
+    CurlHttpClient client;
+    double total = 0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        const int written = bench::LiteralRefreshWatchList(*s.literalDefaults, client, s.sim.url());
+        const double used = cpuSeconds() - start;
+        if (written != kStocks)
+            state.SkipWithError("literal tick did not write every row");
+        state.SetIterationTime(used);
+        total += used;
+    }
+    g_cpuPerTick["literal-default-journal"] = total / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_Tick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_LiteralTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LiteralTickDefaultJournal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void memoryGrowth(int ticks)
 {
@@ -189,6 +214,11 @@ int main(int argc, char** argv)
         const double literal = g_cpuPerTick["literal"] * 1e3;
         std::printf("client CPU per %d-stock tick: %.2f ms built, %.2f ms literal, ratio %.1fx\n", kStocks, built,
                     literal, literal / built);
+        if (g_cpuPerTick.count("literal-default-journal")) {
+            const double durable = g_cpuPerTick["literal-default-journal"] * 1e3;
+            std::printf("literal on SQLite's default journal: %.2f ms CPU per tick, ratio %.1fx\n", durable,
+                        durable / built);
+        }
     }
     if (memoryTicks > 0)
         memoryGrowth(memoryTicks);
