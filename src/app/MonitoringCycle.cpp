@@ -11,8 +11,10 @@ class TickWorker final : public QObject {
     Q_OBJECT
 
 public:
-    TickWorker(QString databasePath, QString quoteUrl, std::shared_ptr<std::atomic<bool>> shakeAllowed)
-        : m_path(std::move(databasePath)), m_url(std::move(quoteUrl)), m_shakeAllowed(std::move(shakeAllowed))
+    TickWorker(QString databasePath, QString quoteUrl, std::shared_ptr<std::atomic<bool>> shakeAllowed,
+               std::shared_ptr<std::atomic<bool>> cancel)
+        : m_path(std::move(databasePath)), m_url(std::move(quoteUrl)), m_shakeAllowed(std::move(shakeAllowed)),
+          m_cancel(std::move(cancel))
     {
     }
 
@@ -23,7 +25,7 @@ public:
             if (!m_db)
                 m_db = std::make_unique<Database>(Database::open(m_path.toStdString()));
             if (!m_fetcher) {
-                m_fetcher = std::make_unique<Fetcher>();
+                m_fetcher = std::make_unique<Fetcher>(m_cancel.get());
                 m_quotes = std::make_unique<HttpQuoteSource>(*m_fetcher, m_url.toStdString());
             }
             result = RunMonitoringTick(
@@ -52,6 +54,7 @@ private:
     QString m_path;
     QString m_url;
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Fetcher> m_fetcher;
     std::unique_ptr<HttpQuoteSource> m_quotes;
@@ -59,10 +62,12 @@ private:
 };
 
 MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent)
-    : QObject(parent), m_shakeAllowed(std::make_shared<std::atomic<bool>>(false))
+    : QObject(parent),
+      m_shakeAllowed(std::make_shared<std::atomic<bool>>(false)),
+      m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     qRegisterMetaType<tolvanik::TickResult>();
-    m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed);
+    m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed, m_cancel);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &TickWorker::watchListBatchDone, this, &MonitoringCycle::watchListBatchDone);
@@ -77,6 +82,7 @@ MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject
 
 MonitoringCycle::~MonitoringCycle()
 {
+    m_cancel->store(true);
     m_timer.stop();
     m_thread.quit();
     m_thread.wait();

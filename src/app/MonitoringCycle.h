@@ -56,6 +56,8 @@ private:
     bool m_enabled = false;
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
+    // Set when the cycle goes, so a tick waiting on the network ends at once.
+    std::shared_ptr<std::atomic<bool>> m_cancel;
 };
 
 } // namespace tolvanik

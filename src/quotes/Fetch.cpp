@@ -9,16 +9,18 @@ namespace tolvanik {
 
 namespace {
 
-HttpOptions quoteOptions()
+HttpOptions quoteOptions(const std::atomic<bool>* cancel)
 {
     HttpOptions o;
+    o.cancel = cancel;
     o.totalTimeout = std::chrono::seconds(10);
     return o;
 }
 
-HttpOptions downloadOptions()
+HttpOptions downloadOptions(const std::atomic<bool>* cancel)
 {
     HttpOptions o;
+    o.cancel = cancel;
     o.totalTimeout = std::chrono::seconds(30);
     o.keepCookies = true;
     return o;
@@ -41,11 +43,12 @@ std::string DecodeBody(std::string_view body, bool lowerAscii)
     return GbkToUtf8(body, lowerAscii);
 }
 
-Fetcher::Fetcher()
-    : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions())),
-      m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions())),
+Fetcher::Fetcher(const std::atomic<bool>* cancel)
+    : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions(cancel))),
+      m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions(cancel))),
       m_quote(m_ownQuote.get()),
-      m_download(m_ownDownload.get())
+      m_download(m_ownDownload.get()),
+      m_cancel(cancel)
 {
 }
 
@@ -66,6 +69,10 @@ FetchOutcome Fetcher::FetchTextDetailed(const std::string& url, int selector)
     HttpClient& client = selector <= 1 ? *m_quote : *m_download;
     FetchOutcome outcome;
     while (outcome.tries < 3) {
+        if (m_cancel && m_cancel->load()) {
+            outcome.lastError = "cancelled";
+            break;
+        }
         ++outcome.tries;
         // Every try gets its own buffer: a broken try must not leave bytes in front of the next.
         HttpResult r = client.get(url);

@@ -23,7 +23,8 @@ struct FetchOutcome {
 // client, selector > 1 the download client, which keeps cookies between requests.
 class Fetcher final {
 public:
-    Fetcher();
+    // cancel: when it turns true, requests under way end and no further try starts.
+    explicit Fetcher(const std::atomic<bool>* cancel = nullptr);
     Fetcher(HttpClient& quoteClient, HttpClient& downloadClient);
     ~Fetcher();
     Fetcher(const Fetcher&) = delete;
@@ -38,6 +39,7 @@ private:
     std::unique_ptr<HttpClient> m_ownDownload;
     HttpClient* m_quote;
     HttpClient* m_download;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 using HttpClientFactory = std::function<std::unique_ptr<HttpClient>()>;

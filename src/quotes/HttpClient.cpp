@@ -26,6 +26,12 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return n;
 }
 
+int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0;
+}
+
 void globalInit()
 {
     static std::once_flag once;
@@ -64,6 +70,11 @@ void CurlHttpClient::setUp()
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeBody);
+    if (m_options.cancel) {
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_options.cancel));
+    }
     if (m_options.keepCookies) {
         curl_easy_setopt(m_curl, CURLOPT_SHARE, m_share);
         curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, kept in memory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -22,6 +23,8 @@ struct HttpOptions {
     std::chrono::milliseconds totalTimeout{10000};
     std::size_t maxBodyBytes = 16u << 20; // a larger body is a failed try
     bool keepCookies = false;
+    // When set and true, a request under way ends at once as a failure (the program is ending).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // A blocking HTTP GET client; one per thread. Tests and benchmarks substitute their own.

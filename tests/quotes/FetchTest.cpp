@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 
 using namespace tolvanik;
 using namespace tolvanik::test;
@@ -175,6 +177,26 @@ TEST_F(SimFetchTest, TimeOutEndsAHangingRequest)
     HttpResult r = client.get(market.baseUrl() + "/q=sh600000");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
+}
+
+TEST_F(SimFetchTest, CancellingEndsAWaitingFetchWithoutFurtherTries)
+{
+    sim::SimOptions slow;
+    slow.delay = std::chrono::milliseconds(8000);
+    SimulatedMarket market(slow);
+    market.start(0);
+    market.setFault(Fault::Delay);
+    std::atomic<bool> cancel{false};
+    Fetcher fetcher(&cancel);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    FetchOutcome o = fetcher.FetchTextDetailed(market.baseUrl() + "/q=sh600000", 0);
+    stopper.join();
+    EXPECT_EQ(o.text, "");
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(market.requestCount(), 1u);
 }
 
 TEST_F(SimFetchTest, RefreshSurvivesEveryBadAnswer)
