@@ -18,6 +18,16 @@ QString appTitle()
     return name.isEmpty() ? QStringLiteral("Tolvanik") : name;
 }
 
+QMessageBox* openBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons)
+{
+    auto* box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->show();
+    return box;
+}
+
 } // namespace
 
 void MessageBox::setHook(Hook h)
@@ -36,7 +46,7 @@ void MessageBox::information(QWidget* parent, const QString& text)
         hook()({Kind::Information, appTitle(), text});
         return;
     }
-    QMessageBox::information(parent, appTitle(), text);
+    openBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok);
 }
 
 void MessageBox::critical(QWidget* parent, const QString& text)
@@ -45,16 +55,23 @@ void MessageBox::critical(QWidget* parent, const QString& text)
         hook()({Kind::Critical, appTitle(), text});
         return;
     }
-    QMessageBox::critical(parent, appTitle(), text);
+    openBox(parent, QMessageBox::Critical, appTitle(), text, QMessageBox::Ok);
 }
 
-bool MessageBox::confirm(QWidget* parent, const QString& text)
+void MessageBox::confirm(QWidget* parent, const QString& text, std::function<void()> onYes)
 {
     const QString title = QStringLiteral("确认信息");
-    if (hook())
-        return hook()({Kind::Question, title, text}) == QMessageBox::Yes;
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    if (hook()) {
+        if (hook()({Kind::Question, title, text}) == QMessageBox::Yes && onYes)
+            onYes();
+        return;
+    }
+    QMessageBox* box = openBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    QObject::connect(box, &QMessageBox::finished, box, [box, onYes = std::move(onYes)](int) {
+        if (box->standardButton(box->clickedButton()) == QMessageBox::Yes && onYes)
+            onYes();
+    });
 }
 
 } // namespace tolvanik

@@ -7,8 +7,8 @@
 
 namespace tolvanik {
 
-// Every dialog box of the program goes through here, so tests can answer and observe them
-// without a nested event loop.
+// Every dialog box of the program goes through here, so tests can answer and observe them.
+// Boxes open without a nested event loop: the call returns at once and ticks go on meanwhile.
 class MessageBox final {
 public:
     enum class Kind { Information, Critical, Question };
@@ -24,8 +24,8 @@ public:
 
     static void information(QWidget* parent, const QString& text);
     static void critical(QWidget* parent, const QString& text);
-    // A Yes/No question titled "确认信息"; true only for Yes.
-    static bool confirm(QWidget* parent, const QString& text);
+    // A Yes/No question titled "确认信息"; onYes runs only for Yes, any other answer ends silently.
+    static void confirm(QWidget* parent, const QString& text, std::function<void()> onYes);
 };
 
 } // namespace tolvanik
