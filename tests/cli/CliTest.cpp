@@ -62,6 +62,23 @@ TEST(Cli, InitAddListAndExitStatuses)
     EXPECT_EQ(cli("").status, 2);
 }
 
+TEST(Cli, FindsItsDatabaseBesideTheProgramFromAnyFolder)
+{
+    TempDir elsewhere;
+    CliRun r = cli("indices");
+    const std::string command = "cd " + elsewhere.path().string() + " && " + TOLVANIK_CLI + " indices 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf {};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int raw = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+    EXPECT_EQ(out, r.out);
+    EXPECT_NE(out.find("sh000001\t上证"), std::string::npos) << out;
+}
+
 TEST(Cli, PinyinOneLinePerArgument)
 {
     CliRun r = cli("pinyin 平安银行 万科A '*ST金泰' 深发展Ａ");
