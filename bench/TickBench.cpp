@@ -139,40 +139,33 @@ void BM_Tick(benchmark::State& state)
     state.counters["rows"] = kStocks;
 }
 
-void BM_LiteralTick(benchmark::State& state)
+// The literal refresh on one of the set-up's databases; records its CPU per tick under key.
+void runLiteral(benchmark::State& state, Database& db, const char* key)
 {
-    Setup& s = setup();
     CurlHttpClient client;
     double total = 0;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        const int written = bench::LiteralRefreshWatchList(*s.literal, client, s.sim.url());
+        const int written = bench::LiteralRefreshWatchList(db, client, setup().sim.url());
         const double used = cpuSeconds() - start;
         if (written != kStocks)
             state.SkipWithError("literal tick did not write every row");
         state.SetIterationTime(used);
         total += used;
     }
-    g_cpuPerTick["literal"] = total / static_cast<double>(state.iterations());
+    g_cpuPerTick[key] = total / static_cast<double>(state.iterations());
+}
+
+void BM_LiteralTick(benchmark::State& state)
+{
+    runLiteral(state, *setup().literal, "literal");
 }
 
 // The literal refresh once more on a connection with SQLite's default journal: what autocommit
 // per row costs when every commit is made durable (informational; the ratio uses the one above).
 void BM_LiteralTickDefaultJournal(benchmark::State& state)
 {
-    Setup& s = setup();
-    CurlHttpClient client;
-    double total = 0;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        const int written = bench::LiteralRefreshWatchList(*s.literalDefaults, client, s.sim.url());
-        const double used = cpuSeconds() - start;
-        if (written != kStocks)
-            state.SkipWithError("literal tick did not write every row");
-        state.SetIterationTime(used);
-        total += used;
-    }
-    g_cpuPerTick["literal-default-journal"] = total / static_cast<double>(state.iterations());
+    runLiteral(state, *setup().literalDefaults, "literal-default-journal");
 }
 
 BENCHMARK(BM_Tick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
