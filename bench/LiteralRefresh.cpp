@@ -1,9 +1,9 @@
 #include "LiteralRefresh.h"
 
-#include "quotes/HttpClient.h"
-#include "quotes/TextEncoding.h"
 #include "quotes/FieldExtraction.h"
+#include "quotes/HttpClient.h"
 #include "quotes/QuoteRecord.h"
+#include "quotes/TextEncoding.h"
 #include "store/Database.h"
 
 #include <cstdio>
@@ -40,8 +40,8 @@ int LiteralRefreshWatchList(Database& db, HttpClient& client, const std::string&
     std::vector<Row> rows;
     auto select = db.prepare("SELECT code, cbj, cygf, scj, jg, dp FROM t_ss WHERE \"check\" = 1");
     while (select.step())
-        rows.push_back({select.text(0), select.text(1), select.isNull(3) ? "0" : select.text(3), select.integer(2),
-                        select.real(4), select.real(5)});
+        rows.push_back({ select.text(0), select.text(1), select.isNull(3) ? "0" : select.text(3), select.integer(2),
+            select.real(4), select.real(5) });
     int written = 0;
     for (std::size_t first = 0; first < rows.size(); first += 58) {
         std::string list;
@@ -76,17 +76,16 @@ int LiteralRefreshWatchList(Database& db, HttpClient& client, const std::string&
             }
             char profit[64] = "0";
             if (!row.cost.empty())
-                std::snprintf(profit, sizeof profit, "%.15g", (price - std::strtod(row.cost.c_str(), nullptr)) * row.shares);
+                std::snprintf(
+                    profit, sizeof profit, "%.15g", (price - std::strtod(row.cost.c_str(), nullptr)) * row.shares);
             const bool alert = (price >= row.rise && row.rise > 0) || (price <= row.fall && row.fall > 0);
-            std::string sql = "UPDATE t_ss SET zxj ='" + priceText + "',lr='" + profit + "',zdf=" + quoted(f(33)) +
-                              ",zde=" + quoted(f(32)) + ",cje=" + quoted(f(38)) + ",cjl=" + quoted(f(37)) +
-                              ",kpj=" + quoted(f(6)) + ",zspj=" + quoted(f(5)) + ",zgj=" + quoted(f(34)) +
-                              ",zdj=" + quoted(f(35)) + ",ztj=" + quoted(f(48)) + ",dtj=" + quoted(f(49)) +
-                              ",hs=" + quoted(f(39)) + ",syl=" + quoted(f(47)) + ",zf=" + quoted(f(40)) +
-                              ",zsz=" + quoted(f(46)) + ",ltsz=" + quoted(f(45)) + ",wp=" + quoted(f(8)) +
-                              ",np=" + quoted(f(9)) + ",lds='" + std::to_string(st.falling) + "',lzs='" +
-                              std::to_string(st.rising) + "',cps='" + std::to_string(st.unchanged) + "',scj='" +
-                              priceText + "',qs='" + st.trend + "'";
+            std::string sql = "UPDATE t_ss SET zxj ='" + priceText + "',lr='" + profit + "',zdf=" + quoted(f(33))
+                + ",zde=" + quoted(f(32)) + ",cje=" + quoted(f(38)) + ",cjl=" + quoted(f(37)) + ",kpj=" + quoted(f(6))
+                + ",zspj=" + quoted(f(5)) + ",zgj=" + quoted(f(34)) + ",zdj=" + quoted(f(35)) + ",ztj=" + quoted(f(48))
+                + ",dtj=" + quoted(f(49)) + ",hs=" + quoted(f(39)) + ",syl=" + quoted(f(47)) + ",zf=" + quoted(f(40))
+                + ",zsz=" + quoted(f(46)) + ",ltsz=" + quoted(f(45)) + ",wp=" + quoted(f(8)) + ",np=" + quoted(f(9))
+                + ",lds='" + std::to_string(st.falling) + "',lzs='" + std::to_string(st.rising) + "',cps='"
+                + std::to_string(st.unchanged) + "',scj='" + priceText + "',qs='" + st.trend + "'";
             for (int k = 0; k < 5; ++k) {
                 sql += ",buy" + std::to_string(k + 1) + "=" + quoted(f(10 + 2 * k));
                 sql += ",buy_num" + std::to_string(k + 1) + "=" + quoted(f(11 + 2 * k));

@@ -83,7 +83,8 @@ private:
 };
 
 struct Setup {
-    Setup() : dir(std::filesystem::temp_directory_path() / ("tolvanik-bench-" + std::to_string(::getpid())))
+    Setup()
+        : dir(std::filesystem::temp_directory_path() / ("tolvanik-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(dir);
         ours = std::make_unique<Database>(makeDatabase("ours.db"));
@@ -99,8 +100,8 @@ struct Setup {
     {
         Database db = Database::create((dir / name).string());
         db.exec("INSERT INTO t_ss(code, name, cbj, cygf, jg, dp)"
-                " SELECT code, name, 10, 100, 20, 5 FROM t_gp WHERE code NOT LIKE 'bj%' ORDER BY id LIMIT " +
-                std::to_string(kStocks));
+                " SELECT code, name, 10, 100, 20, 5 FROM t_gp WHERE code NOT LIKE 'bj%' ORDER BY id LIMIT "
+            + std::to_string(kStocks));
         return db;
     }
 
@@ -156,10 +157,7 @@ void runLiteral(benchmark::State& state, Database& db, const char* key)
     g_cpuPerTick[key] = total / static_cast<double>(state.iterations());
 }
 
-void BM_LiteralTick(benchmark::State& state)
-{
-    runLiteral(state, *setup().literal, "literal");
-}
+void BM_LiteralTick(benchmark::State& state) { runLiteral(state, *setup().literal, "literal"); }
 
 // The literal refresh once more on a connection with SQLite's default journal: what autocommit
 // per row costs when every commit is made durable (informational; the ratio uses the one above).
@@ -187,7 +185,7 @@ void memoryGrowth(int ticks)
     }
     const long end = residentKiB();
     std::printf("resident memory after 20 ticks: %ld KiB, after %d ticks: %ld KiB, growth %ld KiB\n", afterWarmUp,
-                ticks, end, end - afterWarmUp);
+        ticks, end, end - afterWarmUp);
 }
 
 } // namespace
@@ -206,11 +204,11 @@ int main(int argc, char** argv)
         const double built = g_cpuPerTick["built"] * 1e3;
         const double literal = g_cpuPerTick["literal"] * 1e3;
         std::printf("client CPU per %d-stock tick: %.2f ms built, %.2f ms literal, ratio %.1fx\n", kStocks, built,
-                    literal, literal / built);
+            literal, literal / built);
         if (g_cpuPerTick.count("literal-default-journal")) {
             const double durable = g_cpuPerTick["literal-default-journal"] * 1e3;
-            std::printf("literal on SQLite's default journal: %.2f ms CPU per tick, ratio %.1fx\n", durable,
-                        durable / built);
+            std::printf(
+                "literal on SQLite's default journal: %.2f ms CPU per tick, ratio %.1fx\n", durable, durable / built);
         }
     }
     if (memoryTicks > 0)

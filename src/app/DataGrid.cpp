@@ -29,7 +29,10 @@ QString FormatCell(const QVariant& value, const QString& format)
     return value.toString();
 }
 
-GridLayoutModel::GridLayoutModel(QObject* parent) : QAbstractProxyModel(parent) {}
+GridLayoutModel::GridLayoutModel(QObject* parent)
+    : QAbstractProxyModel(parent)
+{
+}
 
 void GridLayoutModel::setDataset(DatasetModel* dataset)
 {
@@ -45,10 +48,10 @@ void GridLayoutModel::setDataset(DatasetModel* dataset)
             endResetModel();
         });
         connect(dataset, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
-                    if (columnCount() > 0)
-                        emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
-                });
+            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                if (columnCount() > 0)
+                    emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
+            });
     }
     rebuildMap();
     endResetModel();
@@ -90,10 +93,7 @@ QModelIndex GridLayoutModel::index(int row, int column, const QModelIndex& paren
     return createIndex(row, column);
 }
 
-QModelIndex GridLayoutModel::parent(const QModelIndex&) const
-{
-    return {};
-}
+QModelIndex GridLayoutModel::parent(const QModelIndex&) const { return {}; }
 
 int GridLayoutModel::rowCount(const QModelIndex& parent) const
 {
@@ -192,7 +192,10 @@ bool GridLayoutModel::setData(const QModelIndex& idx, const QVariant& value, int
 // ---- DataGrid ------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_view(new QTableView(this)), m_layout(new GridLayoutModel(this)), m_footer(new QWidget(this))
+    : QWidget(parent)
+    , m_view(new QTableView(this))
+    , m_layout(new GridLayoutModel(this))
+    , m_footer(new QWidget(this))
 {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -267,10 +270,10 @@ void DataGrid::createFrozenView()
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 
-    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(
+        m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
+    connect(
+        m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (section < m_frozenCount) {
             m_frozen->setColumnWidth(section, size);
@@ -319,7 +322,7 @@ void DataGrid::updateFrozenGeometry()
     if (!m_frozen || m_frozenCount <= 0)
         return;
     m_frozen->setGeometry(m_view->frameWidth(), m_view->frameWidth(), frozenWidth(),
-                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+        m_view->viewport()->height() + m_view->horizontalHeader()->height());
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
@@ -394,10 +397,7 @@ void DataGrid::selectId(qint64 id)
         m_view->selectRow(row);
 }
 
-void DataGrid::rememberSelection()
-{
-    m_selectedId = selectedId();
-}
+void DataGrid::rememberSelection() { m_selectedId = selectedId(); }
 
 void DataGrid::restoreSelection()
 {

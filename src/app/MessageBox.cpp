@@ -19,7 +19,7 @@ QString appTitle()
 }
 
 QMessageBox* openBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                     QMessageBox::StandardButtons buttons)
+    QMessageBox::StandardButtons buttons)
 {
     auto* box = new QMessageBox(icon, title, text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -30,20 +30,14 @@ QMessageBox* openBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
 
 } // namespace
 
-void MessageBox::setHook(Hook h)
-{
-    hook() = std::move(h);
-}
+void MessageBox::setHook(Hook h) { hook() = std::move(h); }
 
-void MessageBox::clearHook()
-{
-    hook() = nullptr;
-}
+void MessageBox::clearHook() { hook() = nullptr; }
 
 void MessageBox::information(QWidget* parent, const QString& text)
 {
     if (hook()) {
-        hook()({Kind::Information, appTitle(), text});
+        hook()({ Kind::Information, appTitle(), text });
         return;
     }
     openBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok);
@@ -52,7 +46,7 @@ void MessageBox::information(QWidget* parent, const QString& text)
 void MessageBox::critical(QWidget* parent, const QString& text)
 {
     if (hook()) {
-        hook()({Kind::Critical, appTitle(), text});
+        hook()({ Kind::Critical, appTitle(), text });
         return;
     }
     openBox(parent, QMessageBox::Critical, appTitle(), text, QMessageBox::Ok);
@@ -62,7 +56,7 @@ void MessageBox::confirm(QWidget* parent, const QString& text, std::function<voi
 {
     const QString title = QStringLiteral("确认信息");
     if (hook()) {
-        if (hook()({Kind::Question, title, text}) == QMessageBox::Yes && onYes)
+        if (hook()({ Kind::Question, title, text }) == QMessageBox::Yes && onYes)
             onYes();
         return;
     }

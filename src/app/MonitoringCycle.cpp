@@ -12,9 +12,11 @@ class TickWorker final : public QObject {
 
 public:
     TickWorker(QString databasePath, QString quoteUrl, std::shared_ptr<std::atomic<bool>> shakeAllowed,
-               std::shared_ptr<std::atomic<bool>> cancel)
-        : m_path(std::move(databasePath)), m_url(std::move(quoteUrl)), m_shakeAllowed(std::move(shakeAllowed)),
-          m_cancel(std::move(cancel))
+        std::shared_ptr<std::atomic<bool>> cancel)
+        : m_path(std::move(databasePath))
+        , m_url(std::move(quoteUrl))
+        , m_shakeAllowed(std::move(shakeAllowed))
+        , m_cancel(std::move(cancel))
     {
     }
 
@@ -62,9 +64,9 @@ private:
 };
 
 MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent)
-    : QObject(parent),
-      m_shakeAllowed(std::make_shared<std::atomic<bool>>(false)),
-      m_cancel(std::make_shared<std::atomic<bool>>(false))
+    : QObject(parent)
+    , m_shakeAllowed(std::make_shared<std::atomic<bool>>(false))
+    , m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     qRegisterMetaType<tolvanik::TickResult>();
     m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed, m_cancel);

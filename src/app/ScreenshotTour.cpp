@@ -1,20 +1,20 @@
 #include "app/ScreenshotTour.h"
 
+#include "app/DataGrid.h"
 #include "app/MonitoringCycle.h"
 #include "app/StartUpSequence.h"
-#include "app/DataGrid.h"
 #include "app/StockSearchPanel.h"
-#include "app/WatchListGrid.h"
 #include "app/UFlash.h"
 #include "app/Uabout.h"
 #include "app/Umain.h"
+#include "app/WatchListGrid.h"
 #include "desktop/UDesktopScreenshots.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QMenu>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>

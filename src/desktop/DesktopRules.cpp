@@ -20,14 +20,8 @@ MarkerTone ToneOfMarker(double latestPrice, double riseAlertPrice)
     return MarkerTone::RowColour;
 }
 
-bool DesktopShakeAllowed(bool desktopMonitorUnused, bool shakeChecked)
-{
-    return !desktopMonitorUnused && shakeChecked;
-}
+bool DesktopShakeAllowed(bool desktopMonitorUnused, bool shakeChecked) { return !desktopMonitorUnused && shakeChecked; }
 
-int TopRightLeft(int workAreaWidth, int windowWidth)
-{
-    return workAreaWidth - windowWidth;
-}
+int TopRightLeft(int workAreaWidth, int windowWidth) { return workAreaWidth - windowWidth; }
 
 } // namespace tolvanik

@@ -33,10 +33,7 @@ QColor MarkerColor(MarkerTone tone)
     return {};
 }
 
-QColor TitleMaroon()
-{
-    return QColor(0x80, 0x00, 0x00);
-}
+QColor TitleMaroon() { return QColor(0x80, 0x00, 0x00); }
 
 QPixmap DesktopIconPixmap(int side)
 {
@@ -57,7 +54,8 @@ QPixmap DesktopIconPixmap(int side)
     QPen line(Qt::white, s / 11.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
-    const QPolygonF trend{{s * 0.18, s * 0.74}, {s * 0.40, s * 0.50}, {s * 0.55, s * 0.62}, {s * 0.78, s * 0.32}};
+    const QPolygonF trend { { s * 0.18, s * 0.74 }, { s * 0.40, s * 0.50 }, { s * 0.55, s * 0.62 },
+        { s * 0.78, s * 0.32 } };
     p.drawPolyline(trend);
     QPainterPath head;
     head.moveTo(s * 0.84, s * 0.22);

@@ -5,8 +5,8 @@
 
 #include <QColor>
 #include <QPixmap>
-#include <QStyledItemDelegate>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <vector>
 

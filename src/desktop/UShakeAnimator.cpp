@@ -10,12 +10,15 @@ namespace tolvanik {
 
 namespace {
 
-constexpr std::array<QPoint, 4> kRound{{{0, -kShakeStep}, {-kShakeStep, 0}, {0, kShakeStep}, {kShakeStep, 0}}};
+constexpr std::array<QPoint, 4> kRound { { { 0, -kShakeStep }, { -kShakeStep, 0 }, { 0, kShakeStep },
+    { kShakeStep, 0 } } };
 constexpr int kSteps = kShakeRounds * static_cast<int>(kRound.size());
 
 } // namespace
 
-ShakeAnimator::ShakeAnimator(QWidget& target) : QObject(&target), m_target(target)
+ShakeAnimator::ShakeAnimator(QWidget& target)
+    : QObject(&target)
+    , m_target(target)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(kShakePauseMs);

@@ -7,11 +7,15 @@
 
 namespace tolvanik {
 
-WindowMover::WindowMover(QWidget& window) : QObject(&window), m_window(window) {}
+WindowMover::WindowMover(QWidget& window)
+    : QObject(&window)
+    , m_window(window)
+{
+}
 
 void WindowMover::watch(QWidget* part, Qt::MouseButtons atOnce, Qt::MouseButtons onDrag)
 {
-    m_parts.insert(part, {atOnce, onDrag});
+    m_parts.insert(part, { atOnce, onDrag });
     part->installEventFilter(this);
     connect(part, &QObject::destroyed, this, [this, part] { m_parts.remove(part); });
 }
@@ -37,8 +41,8 @@ bool WindowMover::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (m_dragPart == watched && (e->buttons() & it->onDrag) &&
-            (e->globalPosition().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        if (m_dragPart == watched && (e->buttons() & it->onDrag)
+            && (e->globalPosition().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragPart = nullptr;
             startMove();
         }

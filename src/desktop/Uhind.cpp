@@ -9,11 +9,11 @@
 #include "store/Udata.h"
 
 #include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -39,13 +39,13 @@ GridColumn column(const char* field, const char* title, int width, const char* f
 } // namespace
 
 TFHind::TFHind(TData& data)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_panel1(new QWidget(this)),
-      m_image1(new QLabel(m_panel1)),
-      m_grid(new DataGrid(this)),
-      m_popupMenu1(new QMenu(this)),
-      m_n1(m_popupMenu1->addAction(QStringLiteral("关闭"))),
-      m_mover(new WindowMover(*this))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_panel1(new QWidget(this))
+    , m_image1(new QLabel(m_panel1))
+    , m_grid(new DataGrid(this))
+    , m_popupMenu1(new QMenu(this))
+    , m_n1(m_popupMenu1->addAction(QStringLiteral("关闭")))
+    , m_mover(new WindowMover(*this))
 {
     setObjectName(QStringLiteral("FHind"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -101,22 +101,12 @@ void TFHind::buildGrid(TData& data)
 
     GridColumn code = column("code", "代码", 0);
     code.visible = false;
-    std::vector<GridColumn> columns{code,
-                                    column("name", "名称", 58),
-                                    column("zxj", "最新价", 43),
-                                    column("zdf", "涨跌幅", 45),
-                                    column("zgj", "最高价", 47),
-                                    column("zdj", "最低价", 44),
-                                    column("zde", "涨跌额", 44),
-                                    column("cje", "成交额", 51),
-                                    column("cjl", "成交量", 56),
-                                    column("kpj", "开盘价", 51),
-                                    column("zspj", "昨收盘", 48),
-                                    column("ztj", "涨停价", 53),
-                                    column("dtj", "跌停价", 52),
-                                    column("cbj", "成本价", 48, "#0.00"),
-                                    column("cygf", "持有股数", 62),
-                                    column("hs", "换手", 42)};
+    std::vector<GridColumn> columns { code, column("name", "名称", 58), column("zxj", "最新价", 43),
+        column("zdf", "涨跌幅", 45), column("zgj", "最高价", 47), column("zdj", "最低价", 44),
+        column("zde", "涨跌额", 44), column("cje", "成交额", 51), column("cjl", "成交量", 56),
+        column("kpj", "开盘价", 51), column("zspj", "昨收盘", 48), column("ztj", "涨停价", 53),
+        column("dtj", "跌停价", 52), column("cbj", "成本价", 48, "#0.00"), column("cygf", "持有股数", 62),
+        column("hs", "换手", 42) };
     m_grid->setDataset(data.t_ss(), WithHiddenFields(std::move(columns), data.t_ss()->fields()));
 }
 
@@ -141,15 +131,9 @@ bool TFHind::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TFHind::N1Click()
-{
-    m_n1->trigger();
-}
+void TFHind::N1Click() { m_n1->trigger(); }
 
-void TFHind::ApplicationEvents1Minimize()
-{
-    showNormal();
-}
+void TFHind::ApplicationEvents1Minimize() { showNormal(); }
 
 void TFHind::Button4Click(QWidget* mainWindow)
 {

@@ -31,8 +31,8 @@ constexpr int kGridFontPixels = 16;
 // Shown only in full mode.
 const QStringList& fullModeFields()
 {
-    static const QStringList fields{QStringLiteral("zgj"), QStringLiteral("zdj"), QStringLiteral("zde"),
-                                    QStringLiteral("kpj"), QStringLiteral("ztj"), QStringLiteral("dtj")};
+    static const QStringList fields { QStringLiteral("zgj"), QStringLiteral("zdj"), QStringLiteral("zde"),
+        QStringLiteral("kpj"), QStringLiteral("ztj"), QStringLiteral("dtj") };
     return fields;
 }
 
@@ -61,16 +61,16 @@ QWidget* panel(QWidget* parent, const char* name)
 } // namespace
 
 TFhind2::TFhind2(TData& data)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_panel1(panel(this, "Panel1")),
-      m_image1(new QLabel(m_panel1)),
-      m_panel3(panel(this, "Panel3")),
-      m_grid1(new DataGrid(m_panel3)),
-      m_panel2(panel(this, "Panel2")),
-      m_grid2(new DataGrid(m_panel2)),
-      m_popupMenu1(new QMenu(this)),
-      m_shaker(new ShakeAnimator(*this)),
-      m_mover(new WindowMover(*this))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_panel1(panel(this, "Panel1"))
+    , m_image1(new QLabel(m_panel1))
+    , m_panel3(panel(this, "Panel3"))
+    , m_grid1(new DataGrid(m_panel3))
+    , m_panel2(panel(this, "Panel2"))
+    , m_grid2(new DataGrid(m_panel2))
+    , m_popupMenu1(new QMenu(this))
+    , m_shaker(new ShakeAnimator(*this))
+    , m_mover(new WindowMover(*this))
 {
     setObjectName(QStringLiteral("Fhind2"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -116,7 +116,7 @@ void TFhind2::buildGrids(TData& data)
 {
     m_grid1->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid2->setObjectName(QStringLiteral("DBGridEh2"));
-    for (auto [grid, host] : {std::pair{m_grid1, m_panel3}, std::pair{m_grid2, m_panel2}}) {
+    for (auto [grid, host] : { std::pair { m_grid1, m_panel3 }, std::pair { m_grid2, m_panel2 } }) {
         auto* box = new QVBoxLayout(host);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(grid);
@@ -133,29 +133,23 @@ void TFhind2::buildGrids(TData& data)
 
     GridColumn marker = column("tb", "  ", 23);
     marker.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    std::vector<GridColumn> watchColumns{marker,
-                                         column("name", "名称", 79),
-                                         column("zxj", "最新价", 57),
-                                         column("zdf", "涨跌幅", 63),
-                                         column("zgj", "最高价", 57, false),
-                                         column("zdj", "最低价", 60, false),
-                                         column("zde", "涨跌额", 58, false),
-                                         column("kpj", "开盘价", 61, false),
-                                         column("ztj", "涨停价", 56, false),
-                                         column("dtj", "跌停价", 62, false)};
+    std::vector<GridColumn> watchColumns { marker, column("name", "名称", 79), column("zxj", "最新价", 57),
+        column("zdf", "涨跌幅", 63), column("zgj", "最高价", 57, false), column("zdj", "最低价", 60, false),
+        column("zde", "涨跌额", 58, false), column("kpj", "开盘价", 61, false), column("ztj", "涨停价", 56, false),
+        column("dtj", "跌停价", 62, false) };
     m_grid1->setDataset(data.t_temp_ss(), WithHiddenFields(std::move(watchColumns), data.t_ss()->fields()));
     m_grid1->layoutModel()->setRowColor(rowTone);
     m_grid1->layoutModel()->setCellColor([](const DatasetModel& ds, int row, const QString& field) {
         if (field != QLatin1String("tb"))
             return QColor();
-        return MarkerColor(ToneOfMarker(ds.value(row, QStringLiteral("zxj")).toDouble(),
-                                        ds.value(row, QStringLiteral("jg")).toDouble()));
+        return MarkerColor(ToneOfMarker(
+            ds.value(row, QStringLiteral("zxj")).toDouble(), ds.value(row, QStringLiteral("jg")).toDouble()));
     });
 
     GridColumn indexName = column("name", "", 34);
     indexName.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    m_grid2->setDataset(data.T_ss_dp_temp(),
-                        {indexName, column("zs", "", 78), column("zde", "", 56), column("zdf", "", 39)});
+    m_grid2->setDataset(
+        data.T_ss_dp_temp(), { indexName, column("zs", "", 78), column("zde", "", 56), column("zdf", "", 39) });
     m_grid2->layoutModel()->setRowColor(rowTone);
     m_grid2->view()->horizontalHeader()->hide();
 }
@@ -217,30 +211,15 @@ bool TFhind2::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void TFhind2::N1Click()
-{
-    m_n1->trigger();
-}
+void TFhind2::N1Click() { m_n1->trigger(); }
 
-void TFhind2::N2Click()
-{
-    m_n2->trigger();
-}
+void TFhind2::N2Click() { m_n2->trigger(); }
 
-void TFhind2::N3Click()
-{
-    m_n3->trigger();
-}
+void TFhind2::N3Click() { m_n3->trigger(); }
 
-void TFhind2::N5Click()
-{
-    m_n5->trigger();
-}
+void TFhind2::N5Click() { m_n5->trigger(); }
 
-void TFhind2::N7Click()
-{
-    m_n7->trigger();
-}
+void TFhind2::N7Click() { m_n7->trigger(); }
 
 void TFhind2::Image1DblClick()
 {
@@ -282,10 +261,7 @@ void TFhind2::SetCompactMode(bool compact)
     PlaceAtTopRight();
 }
 
-bool TFhind2::isCompactMode() const
-{
-    return m_n3->isChecked();
-}
+bool TFhind2::isCompactMode() const { return m_n3->isChecked(); }
 
 void TFhind2::setPanelsVisible(bool visible)
 {
@@ -293,35 +269,17 @@ void TFhind2::setPanelsVisible(bool visible)
     m_panel2->setVisible(visible);
 }
 
-void TFhind2::ShakeDesktopMonitor()
-{
-    m_shaker->request();
-}
+void TFhind2::ShakeDesktopMonitor() { m_shaker->request(); }
 
-int TFhind2::queuedShakes() const
-{
-    return m_shaker->queued();
-}
+int TFhind2::queuedShakes() const { return m_shaker->queued(); }
 
-void TFhind2::dropQueuedShakes()
-{
-    m_shaker->dropQueued();
-}
+void TFhind2::dropQueuedShakes() { m_shaker->dropQueued(); }
 
-bool TFhind2::isShaking() const
-{
-    return m_shaker->isShaking();
-}
+bool TFhind2::isShaking() const { return m_shaker->isShaking(); }
 
-bool TFhind2::shakeEnabled() const
-{
-    return m_n7->isChecked();
-}
+bool TFhind2::shakeEnabled() const { return m_n7->isChecked(); }
 
-void TFhind2::ApplicationEvents1Minimize()
-{
-    showNormal();
-}
+void TFhind2::ApplicationEvents1Minimize() { showNormal(); }
 
 bool OpenDesktopMonitor(Database* db, QWidget* mainWindow, TFhind2& monitor, bool& desktopMonitorUnused)
 {

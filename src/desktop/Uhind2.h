@@ -49,7 +49,7 @@ public:
     // Left = work-area width of the primary screen − own width; top = 0.
     void PlaceAtTopRight();
     // The three sizes, each ending at the top right.
-    void ShowExpanded();  // grids shown, 240 × 260
+    void ShowExpanded(); // grids shown, 240 × 260
     void ShowCollapsed(); // icon only, 35 × 35
     // Compact mode (N3 checked, width 240) or full mode (six more columns, width 580).
     void SetCompactMode(bool compact);

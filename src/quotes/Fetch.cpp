@@ -44,25 +44,23 @@ std::string DecodeBody(std::string_view body, bool lowerAscii)
 }
 
 Fetcher::Fetcher(const std::atomic<bool>* cancel)
-    : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions(cancel))),
-      m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions(cancel))),
-      m_quote(m_ownQuote.get()),
-      m_download(m_ownDownload.get()),
-      m_cancel(cancel)
+    : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions(cancel)))
+    , m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions(cancel)))
+    , m_quote(m_ownQuote.get())
+    , m_download(m_ownDownload.get())
+    , m_cancel(cancel)
 {
 }
 
 Fetcher::Fetcher(HttpClient& quoteClient, HttpClient& downloadClient)
-    : m_quote(&quoteClient), m_download(&downloadClient)
+    : m_quote(&quoteClient)
+    , m_download(&downloadClient)
 {
 }
 
 Fetcher::~Fetcher() = default;
 
-std::string Fetcher::FetchText(const std::string& url, int selector)
-{
-    return FetchTextDetailed(url, selector).text;
-}
+std::string Fetcher::FetchText(const std::string& url, int selector) { return FetchTextDetailed(url, selector).text; }
 
 FetchOutcome Fetcher::FetchTextDetailed(const std::string& url, int selector)
 {

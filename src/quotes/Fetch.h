@@ -14,7 +14,7 @@ namespace tolvanik {
 std::string DecodeBody(std::string_view body, bool lowerAscii = false);
 
 struct FetchOutcome {
-    std::string text;      // empty when no try produced text
+    std::string text; // empty when no try produced text
     int tries = 0;
     std::string lastError; // the last failed try's reason, empty when the first try succeeded
 };

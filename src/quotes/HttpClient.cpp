@@ -40,7 +40,8 @@ void globalInit()
 
 } // namespace
 
-CurlHttpClient::CurlHttpClient(HttpOptions options) : m_options(options)
+CurlHttpClient::CurlHttpClient(HttpOptions options)
+    : m_options(options)
 {
     globalInit();
     if (m_options.keepCookies) {
@@ -84,7 +85,7 @@ void CurlHttpClient::setUp()
 HttpResult CurlHttpClient::get(const std::string& url)
 {
     HttpResult result;
-    Sink sink{&result.body, m_options.maxBodyBytes};
+    Sink sink { &result.body, m_options.maxBodyBytes };
     curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());

@@ -2,7 +2,6 @@
 
 #include "store/Number.h"
 
-
 namespace tolvanik {
 
 std::vector<std::string_view> SplitQuoteLines(std::string_view text)
@@ -46,9 +45,6 @@ std::string_view NamedCode(std::string_view line)
     return code;
 }
 
-std::optional<double> ParseNumber(std::string_view text)
-{
-    return ParseDecimal(text);
-}
+std::optional<double> ParseNumber(std::string_view text) { return ParseDecimal(text); }
 
 } // namespace tolvanik

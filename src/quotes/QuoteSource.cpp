@@ -18,7 +18,8 @@ std::string trimBlanks(const std::string& s)
 } // namespace
 
 HttpQuoteSource::HttpQuoteSource(Fetcher& fetcher, std::string baseUrl)
-    : m_fetcher(fetcher), m_baseUrl(std::move(baseUrl))
+    : m_fetcher(fetcher)
+    , m_baseUrl(std::move(baseUrl))
 {
 }
 

@@ -7,7 +7,7 @@ namespace tolvanik {
 class Fetcher;
 
 struct QuoteAnswer {
-    std::string text;    // lower-cased UTF-8 text; empty when nothing came
+    std::string text; // lower-cased UTF-8 text; empty when nothing came
     std::string failure; // why nothing came (network), empty otherwise
 };
 

@@ -23,8 +23,8 @@ struct LineMatch {
 
 // Lines are matched by the code they name; only a line that names none falls back to its
 // position among the non-empty lines. One stock's quote never lands in another stock's row.
-std::vector<LineMatch> matchLines(const std::vector<std::string_view>& lines, const std::vector<std::string>& keys,
-                                  std::vector<bool>& matched)
+std::vector<LineMatch> matchLines(
+    const std::vector<std::string_view>& lines, const std::vector<std::string>& keys, std::vector<bool>& matched)
 {
     std::vector<LineMatch> out(lines.size());
     matched.assign(keys.size(), false);
@@ -92,23 +92,35 @@ struct WatchRow {
     bool shake = false;
 };
 
-constexpr const char* kWatchUpdate =
-    "UPDATE t_ss SET zxj=?1, lr=?2, zdf=?3, zde=?4, cje=?5, cjl=?6, kpj=?7, zspj=?8, zgj=?9, zdj=?10,"
-    " ztj=?11, dtj=?12, hs=?13, syl=?14, zf=?15, zsz=?16, ltsz=?17, wp=?18, np=?19,"
-    " lds=?20, lzs=?21, cps=?22, scj=?23, qs=?24,"
-    " buy1=?25, buy2=?26, buy3=?27, buy4=?28, buy5=?29,"
-    " buy_num1=?30, buy_num2=?31, buy_num3=?32, buy_num4=?33, buy_num5=?34,"
-    " sell1=?35, sell2=?36, sell3=?37, sell4=?38, sell5=?39,"
-    " sell_num1=?40, sell_num2=?41, sell_num3=?42, sell_num4=?43, sell_num5=?44,"
-    " tb=?45 WHERE id=?46";
+constexpr const char* kWatchUpdate
+    = "UPDATE t_ss SET zxj=?1, lr=?2, zdf=?3, zde=?4, cje=?5, cjl=?6, kpj=?7, zspj=?8, zgj=?9, zdj=?10,"
+      " ztj=?11, dtj=?12, hs=?13, syl=?14, zf=?15, zsz=?16, ltsz=?17, wp=?18, np=?19,"
+      " lds=?20, lzs=?21, cps=?22, scj=?23, qs=?24,"
+      " buy1=?25, buy2=?26, buy3=?27, buy4=?28, buy5=?29,"
+      " buy_num1=?30, buy_num2=?31, buy_num3=?32, buy_num4=?33, buy_num5=?34,"
+      " sell1=?35, sell2=?36, sell3=?37, sell4=?38, sell5=?39,"
+      " sell_num1=?40, sell_num2=?41, sell_num3=?42, sell_num4=?43, sell_num5=?44,"
+      " tb=?45 WHERE id=?46";
 
 // Fields written as received (already numbers or empty) for parameters 3..19, in statement order.
 constexpr int kPassThroughFields[] = {
-    QuoteField::ChangePercent, QuoteField::Change,    QuoteField::Amount,          QuoteField::Volume,
-    QuoteField::Open,          QuoteField::PreviousClose, QuoteField::High,        QuoteField::Low,
-    QuoteField::LimitUp,       QuoteField::LimitDown, QuoteField::TurnoverRate,    QuoteField::PriceToBook,
-    QuoteField::Zf,            QuoteField::TotalMarketValue, QuoteField::FloatMarketValue,
-    QuoteField::OuterVolume,   QuoteField::InnerVolume,
+    QuoteField::ChangePercent,
+    QuoteField::Change,
+    QuoteField::Amount,
+    QuoteField::Volume,
+    QuoteField::Open,
+    QuoteField::PreviousClose,
+    QuoteField::High,
+    QuoteField::Low,
+    QuoteField::LimitUp,
+    QuoteField::LimitDown,
+    QuoteField::TurnoverRate,
+    QuoteField::PriceToBook,
+    QuoteField::Zf,
+    QuoteField::TotalMarketValue,
+    QuoteField::FloatMarketValue,
+    QuoteField::OuterVolume,
+    QuoteField::InnerVolume,
 };
 
 struct BatchLog {
@@ -122,7 +134,7 @@ struct BatchLog {
 // why it skipped the line.
 template <typename Row, typename WriteLine>
 void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::size_t batchSize, BatchLog log,
-                const BatchDone& batchDone, WriteLine&& writeLine)
+    const BatchDone& batchDone, WriteLine&& writeLine)
 {
     std::vector<std::string> codes;
     std::vector<std::string> keys;
@@ -152,7 +164,7 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
             const LineMatch& m = matches[s];
             const int lineNumber = static_cast<int>(s) + 1;
             if (m.row < 0) {
-                log.skipped.push_back({m.named, lineNumber, m.reason});
+                log.skipped.push_back({ m.named, lineNumber, m.reason });
                 continue;
             }
             Row& row = rows[first + static_cast<std::size_t>(m.row)];
@@ -161,12 +173,12 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
             if (fields.count() >= QuoteField::Price)
                 skip = writeLine(row, m.row, fields);
             if (skip)
-                log.skipped.push_back({row.code, lineNumber, *skip});
+                log.skipped.push_back({ row.code, lineNumber, *skip });
         }
         tx.commit();
         for (std::size_t k = 0; k < count; ++k) {
             if (!matched[k])
-                log.skipped.push_back({codes[k], 0, SkipReason::NoLine});
+                log.skipped.push_back({ codes[k], 0, SkipReason::NoLine });
         }
         if (batchDone)
             batchDone();
@@ -202,14 +214,14 @@ const char* SkipReasonText(SkipReason reason)
     return "";
 }
 
-WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
-                                        const ShakeCondition& mayShake, const BatchDone& batchDone)
+WatchListRefreshResult RefreshWatchList(
+    Database& db, QuoteSource& quotes, StreakBook& streaks, const ShakeCondition& mayShake, const BatchDone& batchDone)
 {
     WatchListRefreshResult result;
     std::vector<WatchRow> rows;
     {
-        auto select = db.prepare(
-            "SELECT code, cbj, cygf, scj, jg, dp, check1, id FROM t_ss WHERE \"check\" = 1 ORDER BY id");
+        auto select
+            = db.prepare("SELECT code, cbj, cygf, scj, jg, dp, check1, id FROM t_ss WHERE \"check\" = 1 ORDER BY id");
         while (select.step()) {
             WatchRow r;
             r.code = select.text(0);
@@ -229,67 +241,67 @@ WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, Strea
         return result;
 
     auto update = db.prepare(kWatchUpdate);
-    BatchLog log{result.requests, result.fetchFailures, result.skipped};
+    BatchLog log { result.requests, result.fetchFailures, result.skipped };
     runBatches(db, quotes, rows, kWatchListBatch, log, batchDone,
-               [&](WatchRow& row, int, const FieldSplitter& fields) -> std::optional<SkipReason> {
-                   std::string_view priceText = fields.field(QuoteField::Price);
-                   if (priceText.empty())
-                       priceText = "0";
-                   auto price = ParseNumber(priceText);
-                   if (!price)
-                       return SkipReason::NonNumericPrice;
+        [&](WatchRow& row, int, const FieldSplitter& fields) -> std::optional<SkipReason> {
+            std::string_view priceText = fields.field(QuoteField::Price);
+            if (priceText.empty())
+                priceText = "0";
+            auto price = ParseNumber(priceText);
+            if (!price)
+                return SkipReason::NonNumericPrice;
 
-                   Streak& st = streaks.at(row.key);
-                   if (*price > row.previous) {
-                       ++st.rising;
-                       st.falling = 0;
-                       st.unchanged = 0;
-                       st.trend = "↑";
-                   } else if (*price == row.previous) {
-                       ++st.unchanged;
-                       st.trend = "--";
-                   } else {
-                       ++st.falling;
-                       st.rising = 0;
-                       st.unchanged = 0;
-                       st.trend = "↓";
-                   }
+            Streak& st = streaks.at(row.key);
+            if (*price > row.previous) {
+                ++st.rising;
+                st.falling = 0;
+                st.unchanged = 0;
+                st.trend = "↑";
+            } else if (*price == row.previous) {
+                ++st.unchanged;
+                st.trend = "--";
+            } else {
+                ++st.falling;
+                st.rising = 0;
+                st.unchanged = 0;
+                st.trend = "↓";
+            }
 
-                   const std::string profit =
-                       row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
+            const std::string profit
+                = row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
 
-                   AlertKind alert = AlertKind::None;
-                   if (*price >= row.rise && row.rise > 0)
-                       alert = AlertKind::Rise;
-                   else if (*price <= row.fall && row.fall > 0)
-                       alert = AlertKind::Fall;
-                   if (alert != AlertKind::None) {
-                       ++result.alerts;
-                       if (row.shake && mayShake && mayShake(row.code))
-                           result.shakes.push_back(row.code);
-                   }
+            AlertKind alert = AlertKind::None;
+            if (*price >= row.rise && row.rise > 0)
+                alert = AlertKind::Rise;
+            else if (*price <= row.fall && row.fall > 0)
+                alert = AlertKind::Fall;
+            if (alert != AlertKind::None) {
+                ++result.alerts;
+                if (row.shake && mayShake && mayShake(row.code))
+                    result.shakes.push_back(row.code);
+            }
 
-                   update.bind(1, *price).bindNumberOrNull(2, profit);
-                   int param = 3;
-                   for (int f : kPassThroughFields)
-                       update.bindNumberOrNull(param++, fields.field(f));
-                   update.bind(20, static_cast<std::int64_t>(st.falling))
-                       .bind(21, static_cast<std::int64_t>(st.rising))
-                       .bind(22, static_cast<std::int64_t>(st.unchanged))
-                       .bind(23, *price)
-                       .bind(24, st.trend);
-                   for (int k = 0; k < 5; ++k) {
-                       update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
-                       update.bindNumberOrNull(30 + k, fields.field(QuoteField::Bid1 + 2 * k + 1));
-                       update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
-                       update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
-                   }
-                   update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
-                   update.execute();
-                   row.previous = *price;
-                   ++result.rowsWritten;
-                   return std::nullopt;
-               });
+            update.bind(1, *price).bindNumberOrNull(2, profit);
+            int param = 3;
+            for (int f : kPassThroughFields)
+                update.bindNumberOrNull(param++, fields.field(f));
+            update.bind(20, static_cast<std::int64_t>(st.falling))
+                .bind(21, static_cast<std::int64_t>(st.rising))
+                .bind(22, static_cast<std::int64_t>(st.unchanged))
+                .bind(23, *price)
+                .bind(24, st.trend);
+            for (int k = 0; k < 5; ++k) {
+                update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
+                update.bindNumberOrNull(30 + k, fields.field(QuoteField::Bid1 + 2 * k + 1));
+                update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
+                update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
+            }
+            update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
+            update.execute();
+            row.previous = *price;
+            ++result.rowsWritten;
+            return std::nullopt;
+        });
     return result;
 }
 
@@ -323,54 +335,51 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
 
     auto update = db.prepare("UPDATE t_ss_dp SET zs=?1, zde=?2, zdf=?3, cjl=?4, scj=?5, lzs=?6, lds=?7, cps=?8,"
                              " kpj=?9, zsp=?10, zg=?11, zd=?12 WHERE id=?13");
-    BatchLog log{result.requests, result.fetchFailures, result.skipped};
+    BatchLog log { result.requests, result.fetchFailures, result.skipped };
     runBatches(db, quotes, rows, kIndexBatch, log, batchDone,
-               [&](IndexRow& row, int position, const FieldSplitter& fields) -> std::optional<SkipReason> {
-                   // The index value has no default: an empty one is as bad as text.
-                   std::string_view valueText = fields.field(QuoteField::Price);
-                   auto value = ParseNumber(valueText);
-                   if (!value)
-                       return SkipReason::NonNumericPrice;
-                   if (*value > row.previous) {
-                       ++row.rising;
-                       row.falling = 0;
-                       row.unchanged = 0;
-                   } else if (*value == row.previous) {
-                       ++row.unchanged;
-                   } else {
-                       ++row.falling;
-                       row.rising = 0;
-                       row.unchanged = 0;
-                   }
-                   update.bind(1, *value)
-                       .bindNumberOrNull(2, fields.field(QuoteField::Change))
-                       .bindNumberOrNull(3, fields.field(QuoteField::ChangePercent))
-                       .bindNumberOrNull(4, fields.field(QuoteField::IndexVolume))
-                       .bind(5, row.previous)
-                       .bind(6, static_cast<std::int64_t>(row.rising))
-                       .bind(7, static_cast<std::int64_t>(row.falling))
-                       .bind(8, static_cast<std::int64_t>(row.unchanged))
-                       .bindNumberOrNull(9, fields.field(QuoteField::Open))
-                       .bindNumberOrNull(10, fields.field(QuoteField::PreviousClose))
-                       .bindNumberOrNull(11, fields.field(QuoteField::High))
-                       .bindNumberOrNull(12, fields.field(QuoteField::Low))
-                       .bind(13, row.id);
-                   update.execute();
-                   ++result.rowsWritten;
-                   result.strip.push_back(
-                       {position, row.code, std::string(valueText), row.rising, row.falling, row.unchanged});
-                   return std::nullopt;
-               });
+        [&](IndexRow& row, int position, const FieldSplitter& fields) -> std::optional<SkipReason> {
+            // The index value has no default: an empty one is as bad as text.
+            std::string_view valueText = fields.field(QuoteField::Price);
+            auto value = ParseNumber(valueText);
+            if (!value)
+                return SkipReason::NonNumericPrice;
+            if (*value > row.previous) {
+                ++row.rising;
+                row.falling = 0;
+                row.unchanged = 0;
+            } else if (*value == row.previous) {
+                ++row.unchanged;
+            } else {
+                ++row.falling;
+                row.rising = 0;
+                row.unchanged = 0;
+            }
+            update.bind(1, *value)
+                .bindNumberOrNull(2, fields.field(QuoteField::Change))
+                .bindNumberOrNull(3, fields.field(QuoteField::ChangePercent))
+                .bindNumberOrNull(4, fields.field(QuoteField::IndexVolume))
+                .bind(5, row.previous)
+                .bind(6, static_cast<std::int64_t>(row.rising))
+                .bind(7, static_cast<std::int64_t>(row.falling))
+                .bind(8, static_cast<std::int64_t>(row.unchanged))
+                .bindNumberOrNull(9, fields.field(QuoteField::Open))
+                .bindNumberOrNull(10, fields.field(QuoteField::PreviousClose))
+                .bindNumberOrNull(11, fields.field(QuoteField::High))
+                .bindNumberOrNull(12, fields.field(QuoteField::Low))
+                .bind(13, row.id);
+            update.execute();
+            ++result.rowsWritten;
+            result.strip.push_back(
+                { position, row.code, std::string(valueText), row.rising, row.falling, row.unchanged });
+            return std::nullopt;
+        });
     return result;
 }
 
-void ResetIndexStreaks(Database& db)
-{
-    db.exec("UPDATE t_ss_dp SET lzs=0, lds=0, cps=0");
-}
+void ResetIndexStreaks(Database& db) { db.exec("UPDATE t_ss_dp SET lzs=0, lds=0, cps=0"); }
 
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks, const ShakeCondition& mayShake,
-                             const BatchDone& watchListBatchDone, const BatchDone& indexBatchDone)
+    const BatchDone& watchListBatchDone, const BatchDone& indexBatchDone)
 {
     TickResult tick;
     try {
@@ -384,9 +393,8 @@ TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& stre
 
 std::string TickResult::summary() const
 {
-    std::string s = "监控 " + std::to_string(watchList.monitored) + " 只，更新 " +
-                    std::to_string(watchList.rowsWritten) + " 只，指数 " + std::to_string(indices.rowsWritten) +
-                    " 个，预警 " + std::to_string(watchList.alerts) + " 只";
+    std::string s = "监控 " + std::to_string(watchList.monitored) + " 只，更新 " + std::to_string(watchList.rowsWritten)
+        + " 只，指数 " + std::to_string(indices.rowsWritten) + " 个，预警 " + std::to_string(watchList.alerts) + " 只";
     const std::size_t skipped = watchList.skipped.size() + indices.skipped.size();
     if (skipped)
         s += "，跳过 " + std::to_string(skipped) + " 行";
@@ -403,8 +411,8 @@ std::string TickResult::note() const
     std::string note;
     const std::size_t failures = watchList.fetchFailures.size() + indices.fetchFailures.size();
     if (failures) {
-        const std::string& why =
-            !watchList.fetchFailures.empty() ? watchList.fetchFailures.front() : indices.fetchFailures.front();
+        const std::string& why
+            = !watchList.fetchFailures.empty() ? watchList.fetchFailures.front() : indices.fetchFailures.front();
         note = "网络无应答 (" + why + ")";
     }
     const std::size_t skipped = watchList.skipped.size() + indices.skipped.size();
@@ -412,15 +420,12 @@ std::string TickResult::note() const
         const SkippedLine& first = !watchList.skipped.empty() ? watchList.skipped.front() : indices.skipped.front();
         if (!note.empty())
             note += "；";
-        note += "跳过 " + std::to_string(skipped) + " 行 (" + (first.code.empty() ? "" : first.code + ": ") +
-                SkipReasonText(first.reason) + ")";
+        note += "跳过 " + std::to_string(skipped) + " 行 (" + (first.code.empty() ? "" : first.code + ": ")
+            + SkipReasonText(first.reason) + ")";
     }
     return note;
 }
 
-void TrimWorkingSet()
-{
-    ::malloc_trim(0);
-}
+void TrimWorkingSet() { ::malloc_trim(0); }
 
 } // namespace tolvanik

@@ -33,32 +33,32 @@ private:
 };
 
 enum class SkipReason {
-    NoLine,          // the answer held no line for the code; its row is left as it was
-    EmptyLine,       // an empty line in the answer
-    CodeNotInBatch,  // a line naming a code that was not asked for (such as v_pv_none_match)
-    DuplicateLine,   // a second line for a code already written in this batch
-    ExtraLine,       // a line naming no code, beyond the codes asked for
+    NoLine, // the answer held no line for the code; its row is left as it was
+    EmptyLine, // an empty line in the answer
+    CodeNotInBatch, // a line naming a code that was not asked for (such as v_pv_none_match)
+    DuplicateLine, // a second line for a code already written in this batch
+    ExtraLine, // a line naming no code, beyond the codes asked for
     NonNumericPrice, // field 4 is not a number
-    NotARecord,      // fewer than four fields: a truncated line or no quote at all
+    NotARecord, // fewer than four fields: a truncated line or no quote at all
 };
 const char* SkipReasonText(SkipReason reason);
 
 struct SkippedLine {
     std::string code; // the row's code, or what the line named
-    int line = 0;     // 1-based line of the batch's answer; 0 when there was no line
+    int line = 0; // 1-based line of the batch's answer; 0 when there was no line
     SkipReason reason = SkipReason::NoLine;
 };
 
 enum class AlertKind { None, Rise, Fall };
 
 struct WatchListRefreshResult {
-    int monitored = 0;   // rows with check set
+    int monitored = 0; // rows with check set
     int requests = 0;
     int rowsWritten = 0;
     int alerts = 0;
     std::vector<SkippedLine> skipped;
     std::vector<std::string> fetchFailures; // one per batch that brought no text
-    std::vector<std::string> shakes;        // codes to shake for, in line order
+    std::vector<std::string> shakes; // codes to shake for, in line order
 };
 
 // Asked for each alerting line whose row has check1 set: may the desktop monitor shake now?
@@ -68,10 +68,10 @@ using BatchDone = std::function<void()>;
 
 // One pass over the monitored watch-list rows in batches of 58. Throws DatabaseError.
 WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
-                                        const ShakeCondition& mayShake = {}, const BatchDone& batchDone = {});
+    const ShakeCondition& mayShake = {}, const BatchDone& batchDone = {});
 
 struct IndexStripEntry {
-    int position = 0;      // row position within its batch of four; the strip shows 3 and up in block 3
+    int position = 0; // row position within its batch of four; the strip shows 3 and up in block 3
     std::string code;
     std::string valueText; // field 4 as received
     int rising = 0;
@@ -106,8 +106,8 @@ struct TickResult {
 
 // One monitoring tick: the watch list, then the indices. A database error ends the tick.
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks,
-                             const ShakeCondition& mayShake = {}, const BatchDone& watchListBatchDone = {},
-                             const BatchDone& indexBatchDone = {});
+    const ShakeCondition& mayShake = {}, const BatchDone& watchListBatchDone = {},
+    const BatchDone& indexBatchDone = {});
 
 // Gives freed heap memory back to the system after a tick.
 void TrimWorkingSet();

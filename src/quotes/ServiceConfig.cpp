@@ -17,29 +17,14 @@ std::string fromEnvironment(const char* name, const char* fallback)
 
 } // namespace
 
-std::string QuoteServiceUrl()
-{
-    return fromEnvironment("TOLVANIK_QUOTE_URL", TOLVANIK_DEFAULT_QUOTE_URL);
-}
+std::string QuoteServiceUrl() { return fromEnvironment("TOLVANIK_QUOTE_URL", TOLVANIK_DEFAULT_QUOTE_URL); }
 
-std::string HistoryServiceUrl()
-{
-    return fromEnvironment("TOLVANIK_HISTORY_URL", TOLVANIK_DEFAULT_HISTORY_URL);
-}
+std::string HistoryServiceUrl() { return fromEnvironment("TOLVANIK_HISTORY_URL", TOLVANIK_DEFAULT_HISTORY_URL); }
 
-std::string TradesServiceUrl()
-{
-    return fromEnvironment("TOLVANIK_TRADES_URL", TOLVANIK_DEFAULT_TRADES_URL);
-}
+std::string TradesServiceUrl() { return fromEnvironment("TOLVANIK_TRADES_URL", TOLVANIK_DEFAULT_TRADES_URL); }
 
-std::string NewsPageUrl()
-{
-    return TOLVANIK_DEFAULT_NEWS_URL;
-}
+std::string NewsPageUrl() { return TOLVANIK_DEFAULT_NEWS_URL; }
 
-std::string ProductPageUrl()
-{
-    return TOLVANIK_DEFAULT_SITE_URL;
-}
+std::string ProductPageUrl() { return TOLVANIK_DEFAULT_SITE_URL; }
 
 } // namespace tolvanik

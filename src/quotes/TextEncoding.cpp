@@ -14,7 +14,8 @@ namespace {
 // One iconv descriptor per direction and thread; opening one costs more than a short conversion.
 class Converter final {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    Converter(const char* to, const char* from)
+        : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -91,8 +92,7 @@ bool IsValidUtf8(std::string_view text)
                 return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }
@@ -104,7 +104,7 @@ namespace {
 // UTF-8 of every two-byte GBK code, built once with iconv; the hot path is then a table lookup.
 struct GbkTable {
     // Index (lead - 0x81) * 191 + (trail - 0x40); length 0 means "not a GBK pair".
-    std::array<std::array<char, 4>, 126 * 191> utf8{};
+    std::array<std::array<char, 4>, 126 * 191> utf8 {};
 
     GbkTable()
     {
@@ -113,7 +113,7 @@ struct GbkTable {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F)
                     continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char in[2] = { static_cast<char>(lead), static_cast<char>(trail) };
                 char out[8];
                 char* ip = in;
                 char* op = out;
@@ -183,7 +183,7 @@ std::string GbkToUtf8(std::string_view gbk, bool lowerAscii)
                 break;
             if (lowerAscii) {
                 const std::uint64_t ge = w + 0x3F3F3F3F3F3F3F3Full; // high bit set where byte >= 'A'
-                const std::uint64_t gt = w + 0x2525252525252525ull;     // high bit set where byte > 'Z'
+                const std::uint64_t gt = w + 0x2525252525252525ull; // high bit set where byte > 'Z'
                 w |= ((ge & ~gt) & 0x8080808080808080ull) >> 2;
             }
             std::memcpy(o, &w, 8);
@@ -195,7 +195,7 @@ std::string GbkToUtf8(std::string_view gbk, bool lowerAscii)
         const unsigned char c = in[i];
         if (c < 0x80) {
             *o++ = lowerAscii && static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A'))
-                                                                           : static_cast<char>(c);
+                                                                          : static_cast<char>(c);
             ++i;
             continue;
         }

@@ -23,7 +23,7 @@ std::vector<StockRow> SearchStocks(Database& db, std::string_view text)
     st.bind(1, pattern);
     std::vector<StockRow> rows;
     while (st.step())
-        rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4)});
+        rows.push_back({ st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4) });
     return rows;
 }
 

@@ -10,10 +10,10 @@ class Database;
 
 // What the settings dialog writes for one stock; an empty value is stored as NULL.
 struct StockSettings {
-    std::string cost;     // cbj
-    std::string shares;   // cygf
-    std::string rise;     // jg: alert when the price rises to or above; 0 = off
-    std::string fall;     // dp: alert when the price falls to or below; 0 = off
+    std::string cost; // cbj
+    std::string shares; // cygf
+    std::string rise; // jg: alert when the price rises to or above; 0 = off
+    std::string fall; // dp: alert when the price falls to or below; 0 = off
     std::string turnover; // hsl
 };
 

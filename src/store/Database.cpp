@@ -73,7 +73,7 @@ std::optional<std::string> NormalizeDay(std::string_view text)
             || !parseInt(text.substr(b + 1), d))
             return std::nullopt;
     }
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int kDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
         return std::nullopt;
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -87,19 +87,19 @@ std::optional<std::string> NormalizeDay(std::string_view text)
 
 // ---- Statement -------------------------------------------------------------------------------
 
-Statement::Statement(Database& db, std::string_view sql) : m_db(&db)
+Statement::Statement(Database& db, std::string_view sql)
+    : m_db(&db)
 {
     int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         db.fail(rc);
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(m_stmt);
-}
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -165,8 +165,7 @@ bool Statement::step()
 
 void Statement::execute()
 {
-    while (step()) {
-    }
+    while (step()) { }
     reset();
 }
 
@@ -176,10 +175,7 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
 std::string Statement::columnName(int column) const
 {
@@ -187,10 +183,7 @@ std::string Statement::columnName(int column) const
     return n ? n : "";
 }
 
-bool Statement::isNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 Statement::Type Statement::type(int column) const
 {
@@ -216,15 +209,9 @@ std::string Statement::text(int column) const
     return std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
 }
 
-double Statement::real(int column) const
-{
-    return sqlite3_column_double(m_stmt, column);
-}
+double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
-std::int64_t Statement::integer(int column) const
-{
-    return sqlite3_column_int64(m_stmt, column);
-}
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 std::optional<double> Statement::optionalReal(int column) const
 {
@@ -235,7 +222,11 @@ std::optional<double> Statement::optionalReal(int column) const
 
 // ---- Database --------------------------------------------------------------------------------
 
-Database::Database(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+Database::Database(sqlite3* db, std::string path)
+    : m_db(db)
+    , m_path(std::move(path))
+{
+}
 
 Database::~Database()
 {
@@ -243,7 +234,9 @@ Database::~Database()
         sqlite3_close_v2(m_db);
 }
 
-Database::Database(Database&& other) noexcept : m_db(other.m_db), m_path(std::move(other.m_path))
+Database::Database(Database&& other) noexcept
+    : m_db(other.m_db)
+    , m_path(std::move(other.m_path))
 {
     other.m_db = nullptr;
 }
@@ -270,8 +263,8 @@ void Database::configure()
 {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
-    int rc = sqlite3_create_function_v2(m_db, "cdate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        cdateFunction, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(
+        m_db, "cdate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cdateFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
     if (m_path != ":memory:")
@@ -309,8 +302,8 @@ Database Database::create(const std::string& path)
     // User-only from the first byte: the umask covers the -wal and -shm files too.
     mode_t old = ::umask(077);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     ::umask(old);
     if (rc != SQLITE_OK) {
         std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -360,19 +353,14 @@ void Database::exec(std::string_view sql)
     }
 }
 
-std::int64_t Database::lastInsertId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
-int Database::changes() const
-{
-    return sqlite3_changes(m_db);
-}
+int Database::changes() const { return sqlite3_changes(m_db); }
 
 // ---- Transaction -----------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db)
+    : m_db(db)
 {
     m_db.exec("BEGIN IMMEDIATE");
 }

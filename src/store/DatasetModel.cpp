@@ -5,7 +5,9 @@
 namespace tolvanik {
 
 DatasetModel::DatasetModel(Database* db, QString sql, QObject* parent)
-    : QAbstractTableModel(parent), m_db(db), m_sql(std::move(sql))
+    : QAbstractTableModel(parent)
+    , m_db(db)
+    , m_sql(std::move(sql))
 {
 }
 
@@ -100,10 +102,7 @@ void DatasetModel::close()
     endResetModel();
 }
 
-QVariant DatasetModel::value(int row, const QString& field) const
-{
-    return value(row, fieldIndex(field));
-}
+QVariant DatasetModel::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
 
 QVariant DatasetModel::value(int row, int column) const
 {
@@ -112,10 +111,7 @@ QVariant DatasetModel::value(int row, int column) const
     return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-qint64 DatasetModel::idAt(int row) const
-{
-    return value(row, m_idColumn).toLongLong();
-}
+qint64 DatasetModel::idAt(int row) const { return value(row, m_idColumn).toLongLong(); }
 
 int DatasetModel::rowOfId(qint64 id) const
 {
@@ -195,9 +191,9 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit errorOccurred(m_lastError);
         return false;
     }
-    m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())] =
-        QVariant::fromValue<qlonglong>(checked ? 1 : 0);
-    emit dataChanged(index, index, {Qt::CheckStateRole, Qt::DisplayRole});
+    m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]
+        = QVariant::fromValue<qlonglong>(checked ? 1 : 0);
+    emit dataChanged(index, index, { Qt::CheckStateRole, Qt::DisplayRole });
     emit checkFieldWritten(field, id, checked);
     return true;
 }

@@ -14,8 +14,8 @@ std::optional<double> ParseDecimal(std::string_view text)
 
     // Fast path for the usual quote figures ("10.20", "-0.14", "771871"): up to 15 digits make
     // an exact integer, and dividing it by an exact power of ten rounds correctly.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPow10[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     std::size_t i = 0;
     const bool negative = text[0] == '-';
     if (negative)

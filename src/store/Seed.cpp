@@ -1,8 +1,8 @@
 #include "store/Seed.h"
 
+#include "stocks/PinyinInitials.h"
 #include "store/Database.h"
 #include "store/EmbeddedResources.h"
-#include "stocks/PinyinInitials.h"
 
 #include <string>
 #include <vector>
@@ -78,8 +78,8 @@ void SeedDatabase(Database& db)
     }
 
     auto index = db.prepare("INSERT INTO t_ss_dp(code, name, zs, lzs, lds, cps) VALUES(?, ?, NULL, 0, 0, 0)");
-    const std::pair<const char*, const char*> indices[] = {
-        {"sh000001", "上证"}, {"sz399001", "深证"}, {"sz399005", "中小"}, {"sz399006", "创业"}};
+    const std::pair<const char*, const char*> indices[]
+        = { { "sh000001", "上证" }, { "sz399001", "深证" }, { "sz399005", "中小" }, { "sz399006", "创业" } };
     for (const auto& [code, name] : indices)
         index.bind(1, code).bind(2, name).execute();
 }

@@ -8,17 +8,17 @@
 namespace tolvanik {
 
 TData::TData(QObject* parent)
-    : QObject(parent),
-      m_gp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_gp ORDER BY id"), this)),
-      m_ss(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss ORDER BY id"), this)),
-      m_lsK(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ls_k ORDER BY id"), this)),
-      m_cjMx(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_cj_mx ORDER BY id"), this)),
-      m_yj(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_yj ORDER BY id"), this)),
-      m_tempSs(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss WHERE \"check\" = 1 ORDER BY id"), this)),
-      m_ssDp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss_dp ORDER BY id"), this))
+    : QObject(parent)
+    , m_gp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_gp ORDER BY id"), this))
+    , m_ss(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss ORDER BY id"), this))
+    , m_lsK(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ls_k ORDER BY id"), this))
+    , m_cjMx(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_cj_mx ORDER BY id"), this))
+    , m_yj(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_yj ORDER BY id"), this))
+    , m_tempSs(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss WHERE \"check\" = 1 ORDER BY id"), this))
+    , m_ssDp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss_dp ORDER BY id"), this))
 {
-    m_ss->setCheckFields({QStringLiteral("check"), QStringLiteral("check1")}, QStringLiteral("t_ss"));
-    for (DatasetModel* m : {m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp})
+    m_ss->setCheckFields({ QStringLiteral("check"), QStringLiteral("check1") }, QStringLiteral("t_ss"));
+    for (DatasetModel* m : { m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp })
         connect(m, &DatasetModel::errorOccurred, this, &TData::errorOccurred);
 }
 
@@ -33,9 +33,9 @@ bool TData::DataModuleCreate(const QString& path)
         m_lastError = QString::fromUtf8(e.what());
         return false;
     }
-    for (DatasetModel* m : {m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp})
+    for (DatasetModel* m : { m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp })
         m->setDatabase(m_db.get());
-    for (DatasetModel* m : {m_ss, m_gp, m_cjMx, m_yj, m_ssDp}) {
+    for (DatasetModel* m : { m_ss, m_gp, m_cjMx, m_yj, m_ssDp }) {
         if (!m->reload()) {
             m_lastError = m->lastError();
             return false;

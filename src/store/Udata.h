@@ -25,13 +25,13 @@ public:
     const QString& databasePath() const { return m_path; }
     const QString& lastError() const { return m_lastError; }
 
-    DatasetModel* t_gp() const { return m_gp; }            // master list (search replaces its query)
-    DatasetModel* t_ss() const { return m_ss; }            // the whole watch list in id order
-    DatasetModel* t_ls_k() const { return m_lsK; }         // daily history (opened by its import)
-    DatasetModel* t_cj_mx() const { return m_cjMx; }       // trade details
-    DatasetModel* T_yj() const { return m_yj; }            // alert conditions
-    DatasetModel* t_temp_ss() const { return m_tempSs; }   // monitored rows (opened by the first tick)
-    DatasetModel* T_ss_dp_temp() const { return m_ssDp; }  // the indices
+    DatasetModel* t_gp() const { return m_gp; } // master list (search replaces its query)
+    DatasetModel* t_ss() const { return m_ss; } // the whole watch list in id order
+    DatasetModel* t_ls_k() const { return m_lsK; } // daily history (opened by its import)
+    DatasetModel* t_cj_mx() const { return m_cjMx; } // trade details
+    DatasetModel* T_yj() const { return m_yj; } // alert conditions
+    DatasetModel* t_temp_ss() const { return m_tempSs; } // monitored rows (opened by the first tick)
+    DatasetModel* T_ss_dp_temp() const { return m_ssDp; } // the indices
 
     // After each batch of the watch-list refresh: t_ss and t_temp_ss re-read.
     void refreshAfterWatchListBatch();

@@ -49,7 +49,7 @@ TEST(Cli, InitAddListAndExitStatuses)
     CliRun list = cli(with + "list");
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.substr(0, list.out.find('\n')),
-              "id\tcode\tname\tcheck\tcheck1\tcbj\tcygf\tjg\tdp\tzxj\tlr\tlzs\tlds\tcps\tqs\ttb");
+        "id\tcode\tname\tcheck\tcheck1\tcbj\tcygf\tjg\tdp\tzxj\tlr\tlzs\tlds\tcps\tqs\ttb");
     EXPECT_NE(list.out.find("1\tsz000001\t平安银行\t1\t1\t9.85\t100\t11\t9\t"), std::string::npos) << list.out;
 
     CliRun indices = cli(with + "indices");

@@ -27,10 +27,7 @@ const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kLime(0x00, 0xFF, 0x00);
 
-int workAreaWidth()
-{
-    return QGuiApplication::primaryScreen()->availableGeometry().width();
-}
+int workAreaWidth() { return QGuiApplication::primaryScreen()->availableGeometry().width(); }
 
 QStringList visibleTitles(const DataGrid& grid)
 {
@@ -88,30 +85,30 @@ TEST_F(DesktopMonitorTest, MenuItemsInOrderWithTheirMarks)
     QStringList items;
     for (const QAction* a : m_monitor->PopupMenu1()->actions())
         items << a->objectName() + ' ' + a->text() + (a->isChecked() ? " ✓" : "");
-    EXPECT_EQ(items, QStringList({"N3 精减模式 ✓", "N7 抖动提醒", "N5 只显示图标", "N6 显示行情", "N1 关闭桌面",
-                                  "N2 退出软件"}));
+    EXPECT_EQ(items,
+        QStringList({ "N3 精减模式 ✓", "N7 抖动提醒", "N5 只显示图标", "N6 显示行情", "N1 关闭桌面", "N2 退出软件" }));
 }
 
 TEST_F(DesktopMonitorTest, OpenWithoutMonitoredStockOnlySaysSo)
 {
     recordMessages();
-    for (bool withUnmonitoredRow : {false, true}) {
+    for (bool withUnmonitoredRow : { false, true }) {
         if (withUnmonitoredRow)
-            addStock({"sh600000", 10.0, 0.5, 0.0, "", false});
+            addStock({ "sh600000", 10.0, 0.5, 0.0, "", false });
         EXPECT_FALSE(open());
         EXPECT_TRUE(m_main.isVisible());
         EXPECT_FALSE(m_monitor->isVisible());
         EXPECT_TRUE(m_desktopMonitorUnused);
         EXPECT_EQ(m_monitor->size(), QSize(233, 233));
     }
-    EXPECT_EQ(m_messages, QStringList({"至少需要选择一只监控股票", "至少需要选择一只监控股票"}));
+    EXPECT_EQ(m_messages, QStringList({ "至少需要选择一只监控股票", "至少需要选择一只监控股票" }));
 }
 
 TEST_F(DesktopMonitorTest, OpenHidesMainWindowAndPlacesMonitorTopRight)
 {
     recordMessages();
-    addStock({"sz000001", 10.0, 0.5, 0.0});
-    addStock({"sh600000", 8.0, -0.5, 0.0, "", false});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
+    addStock({ "sh600000", 8.0, -0.5, 0.0, "", false });
 
     EXPECT_TRUE(open());
 
@@ -146,11 +143,11 @@ struct SizeCase {
     std::vector<Step> steps;
 };
 
-class MonitorSizes : public DesktopMonitorTest, public ::testing::WithParamInterface<SizeCase> {};
+class MonitorSizes : public DesktopMonitorTest, public ::testing::WithParamInterface<SizeCase> { };
 
 TEST_P(MonitorSizes, EveryOperationEndsAtTheTopRight)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     int n = 0;
     for (const Step& step : GetParam().steps) {
         switch (step.op) {
@@ -175,62 +172,50 @@ TEST_P(MonitorSizes, EveryOperationEndsAtTheTopRight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, MonitorSizes,
-    ::testing::Values(
-        SizeCase{"DoubleClickCollapsesThenExpands",
-                 {{Op::Open, {240, 233}, true, true},
-                  {Op::DoubleClick, {35, 35}, false, true},
-                  {Op::DoubleClick, {240, 260}, true, true}}},
+INSTANTIATE_TEST_SUITE_P(Desktop, MonitorSizes,
+    ::testing::Values(SizeCase { "DoubleClickCollapsesThenExpands",
+                          { { Op::Open, { 240, 233 }, true, true }, { Op::DoubleClick, { 35, 35 }, false, true },
+                              { Op::DoubleClick, { 240, 260 }, true, true } } },
         // Expanding always returns to 240 wide, even in full mode, which stays on.
-        SizeCase{"FullModeCollapsesAndExpandsTo240",
-                 {{Op::Open, {240, 233}, true, true},
-                  {Op::CompactMode, {580, 233}, true, false},
-                  {Op::DoubleClick, {35, 35}, false, false},
-                  {Op::DoubleClick, {240, 260}, true, false}}},
+        SizeCase { "FullModeCollapsesAndExpandsTo240",
+            { { Op::Open, { 240, 233 }, true, true }, { Op::CompactMode, { 580, 233 }, true, false },
+                { Op::DoubleClick, { 35, 35 }, false, false }, { Op::DoubleClick, { 240, 260 }, true, false } } },
         // The mode never changes the height.
-        SizeCase{"CompactModeKeepsHeight",
-                 {{Op::Open, {240, 233}, true, true},
-                  {Op::DoubleClick, {35, 35}, false, true},
-                  {Op::DoubleClick, {240, 260}, true, true},
-                  {Op::CompactMode, {580, 260}, true, false},
-                  {Op::CompactMode, {240, 260}, true, true},
-                  {Op::DoubleClick, {35, 35}, false, true},
-                  {Op::CompactMode, {580, 35}, false, false}}},
+        SizeCase { "CompactModeKeepsHeight",
+            { { Op::Open, { 240, 233 }, true, true }, { Op::DoubleClick, { 35, 35 }, false, true },
+                { Op::DoubleClick, { 240, 260 }, true, true }, { Op::CompactMode, { 580, 260 }, true, false },
+                { Op::CompactMode, { 240, 260 }, true, true }, { Op::DoubleClick, { 35, 35 }, false, true },
+                { Op::CompactMode, { 580, 35 }, false, false } } },
         // Opening a collapsed monitor gives a 240-wide strip with only the icon.
-        SizeCase{"OpenWhileCollapsedGivesIconStrip",
-                 {{Op::Open, {240, 233}, true, true},
-                  {Op::DoubleClick, {35, 35}, false, true},
-                  {Op::Open, {240, 35}, false, true},
-                  {Op::DoubleClick, {35, 35}, false, true},
-                  {Op::DoubleClick, {240, 260}, true, true}}},
+        SizeCase { "OpenWhileCollapsedGivesIconStrip",
+            { { Op::Open, { 240, 233 }, true, true }, { Op::DoubleClick, { 35, 35 }, false, true },
+                { Op::Open, { 240, 35 }, false, true }, { Op::DoubleClick, { 35, 35 }, false, true },
+                { Op::DoubleClick, { 240, 260 }, true, true } } },
         // "只显示图标" toggles its mark and collapses only when the mark is set.
-        SizeCase{"IconOnlyCollapsesWhenMarked",
-                 {{Op::Open, {240, 233}, true, true},
-                  {Op::IconOnly, {35, 35}, false, true},
-                  {Op::DoubleClick, {240, 260}, true, true},
-                  {Op::IconOnly, {240, 260}, true, true},
-                  {Op::IconOnly, {35, 35}, false, true}}}),
+        SizeCase { "IconOnlyCollapsesWhenMarked",
+            { { Op::Open, { 240, 233 }, true, true }, { Op::IconOnly, { 35, 35 }, false, true },
+                { Op::DoubleClick, { 240, 260 }, true, true }, { Op::IconOnly, { 240, 260 }, true, true },
+                { Op::IconOnly, { 35, 35 }, false, true } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
 {
-    const QStringList compact{"  ", "名称", "最新价", "涨跌幅"};
-    const QStringList full = compact + QStringList{"最高价", "最低价", "涨跌额", "开盘价", "涨停价", "跌停价"};
+    const QStringList compact { "  ", "名称", "最新价", "涨跌幅" };
+    const QStringList full = compact + QStringList { "最高价", "最低价", "涨跌额", "开盘价", "涨停价", "跌停价" };
     const DataGrid& grid = *m_monitor->DBGridEh1();
     EXPECT_EQ(visibleTitles(grid), compact);
 
     m_monitor->N3Click();
     EXPECT_EQ(visibleTitles(grid), full);
     std::vector<int> widths;
-    for (const char* f : {"tb", "name", "zxj", "zdf", "zgj", "zdj", "zde", "kpj", "ztj", "dtj"})
+    for (const char* f : { "tb", "name", "zxj", "zdf", "zgj", "zdj", "zde", "kpj", "ztj", "dtj" })
         widths.push_back(grid.view()->columnWidth(grid.layoutModel()->columnOf(f)));
-    EXPECT_EQ(widths, (std::vector<int>{23, 79, 57, 63, 57, 60, 58, 61, 56, 62}));
+    EXPECT_EQ(widths, (std::vector<int> { 23, 79, 57, 63, 57, 60, 58, 61, 56, 62 }));
 
     // The first tick opens the dataset and rows come and go: the column set stays.
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     afterTick();
-    addStock({"sh600000", 10.0, 0.5, 0.0});
+    addStock({ "sh600000", 10.0, 0.5, 0.0 });
     afterTick();
     EXPECT_EQ(visibleTitles(grid), full);
 
@@ -242,24 +227,24 @@ TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
 
 TEST_F(DesktopMonitorTest, RowColourFollowsChangeSign)
 {
-    addStock({"sz000001", 10.0, -0.01, 0.0});
-    addStock({"sz000002", 10.0, 0.00, 0.0});
-    addStock({"sh600000", 10.0, 0.01, 0.0});
-    addStock({"sh600004", 10.0, std::nullopt, 0.0});
+    addStock({ "sz000001", 10.0, -0.01, 0.0 });
+    addStock({ "sz000002", 10.0, 0.00, 0.0 });
+    addStock({ "sh600000", 10.0, 0.01, 0.0 });
+    addStock({ "sh600004", 10.0, std::nullopt, 0.0 });
     db().exec("UPDATE t_ss_dp SET zdf = CASE code WHEN 'sh000001' THEN -0.01 WHEN 'sz399001' THEN 0 "
               "WHEN 'sz399005' THEN 0.01 ELSE NULL END");
     afterTick();
     m_monitor->N3Click(); // every column of the row takes the colour, the full-mode ones too
 
-    const std::vector<QColor> expected{kBlue, kBlack, kRed, kBlack};
+    const std::vector<QColor> expected { kBlue, kBlack, kRed, kBlack };
     const DataGrid& grid = *m_monitor->DBGridEh1();
     for (int row = 0; row < 4; ++row) {
-        for (const char* f : {"name", "zxj", "zdf", "zgj", "dtj"})
+        for (const char* f : { "name", "zxj", "zdf", "zgj", "dtj" })
             EXPECT_EQ(foreground(grid, row, f), expected[row]) << row << ' ' << f;
     }
     const DataGrid& indices = *m_monitor->DBGridEh2();
     for (int row = 0; row < 4; ++row) {
-        for (const char* f : {"name", "zs", "zde", "zdf"})
+        for (const char* f : { "name", "zs", "zde", "zdf" })
             EXPECT_EQ(foreground(indices, row, f), expected[row]) << row << ' ' << f;
     }
 }
@@ -271,10 +256,9 @@ TEST_F(DesktopMonitorTest, MarkerColourComparesLatestPriceWithRiseAlertOnly)
         QColor marker;
     };
     const Case cases[] = {
-        {{"sz000001", 10.50, -1.0, 10.00, "●"}, kRed},
-        {{"sz000002", 9.80, 1.0, 10.00, "●"}, kLime},
-        {{"sh600000", 9.50, -1.0, 0.0, "●"}, kRed},   // no rise alert: a fall marker is red too
-        {{"sh600004", 10.00, -1.0, 10.00, "●"}, kBlue}, // equal: the row's colour
+        { { "sz000001", 10.50, -1.0, 10.00, "●" }, kRed }, { { "sz000002", 9.80, 1.0, 10.00, "●" }, kLime },
+        { { "sh600000", 9.50, -1.0, 0.0, "●" }, kRed }, // no rise alert: a fall marker is red too
+        { { "sh600004", 10.00, -1.0, 10.00, "●" }, kBlue }, // equal: the row's colour
     };
     for (const Case& c : cases)
         addStock(c.stock);
@@ -292,7 +276,7 @@ TEST_F(DesktopMonitorTest, MarkerColourComparesLatestPriceWithRiseAlertOnly)
 TEST_F(DesktopMonitorTest, CloseFromMenuShowsMainWindowAndMarksMonitorUsed)
 {
     QObject::connect(m_monitor.get(), &TFhind2::closeDesktopRequested, &m_main,
-                     [this] { CloseDesktopMonitor(&m_main, *m_monitor, m_desktopMonitorUnused); });
+        [this] { CloseDesktopMonitor(&m_main, *m_monitor, m_desktopMonitorUnused); });
     m_main.hide();
     m_monitor->show();
 
@@ -319,7 +303,7 @@ TEST_F(DesktopMonitorTest, ExitAndShakeItemsSignal)
 
 TEST_F(DesktopMonitorTest, MouseOnTheIconAndTheStrip)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     ASSERT_TRUE(open());
     QSignalSpy moves(m_monitor.get(), &TFhind2::moveRequested);
     QLabel* icon = m_monitor->Image1();
@@ -351,7 +335,11 @@ TEST_F(DesktopMonitorTest, MouseOnTheIconAndTheStrip)
 // Records where a window was after every move.
 class MoveRecorder final : public QObject {
 public:
-    explicit MoveRecorder(QWidget& w) : m_window(w) { w.installEventFilter(this); }
+    explicit MoveRecorder(QWidget& w)
+        : m_window(w)
+    {
+        w.installEventFilter(this);
+    }
     std::vector<QPoint> positions;
 
 protected:
@@ -368,7 +356,7 @@ private:
 
 TEST_F(DesktopMonitorTest, TwoShakesPlayOneAfterTheOtherAndEndWhereTheyStarted)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     ASSERT_TRUE(open());
     const QPoint start = m_monitor->pos();
     MoveRecorder recorder(*m_monitor);
@@ -381,15 +369,15 @@ TEST_F(DesktopMonitorTest, TwoShakesPlayOneAfterTheOtherAndEndWhereTheyStarted)
     EXPECT_TRUE(m_monitor->isShaking()); // the call returned while the shake goes on
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
-    EXPECT_EQ(atFinish, (std::vector<QPoint>{start, start}));
+    EXPECT_EQ(atFinish, (std::vector<QPoint> { start, start }));
     EXPECT_EQ(m_monitor->pos(), start);
     // Up, left, down, right by 2, five rounds each; never two shakes at once, which would
     // reach 4 pixels away.
     EXPECT_EQ(recorder.positions.size(), 40u);
-    const std::set<std::pair<int, int>> corners{{0, 0}, {0, -2}, {-2, -2}, {-2, 0}};
+    const std::set<std::pair<int, int>> corners { { 0, 0 }, { 0, -2 }, { -2, -2 }, { -2, 0 } };
     std::set<std::pair<int, int>> seen;
     for (const QPoint& p : recorder.positions)
-        seen.insert({p.x() - start.x(), p.y() - start.y()});
+        seen.insert({ p.x() - start.x(), p.y() - start.y() });
     EXPECT_EQ(seen, corners);
     EXPECT_EQ(recorder.positions.front(), start + QPoint(0, -2));
 }
@@ -407,7 +395,7 @@ TEST_F(DesktopMonitorTest, ShakeMovesAHiddenMonitorAndReturnsIt)
 
 TEST_F(DesktopMonitorTest, NoShakeUntilTheMonitorWasOpenedOrClosedOnce)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     m_monitor->N7Click();
     EXPECT_FALSE(DesktopShakeAllowed(m_desktopMonitorUnused, *m_monitor));
 

@@ -50,13 +50,13 @@ TEST_F(FloatingGridTest, IsASeeThroughWindowCentredOnTheScreen)
     QStringList menu;
     for (const QAction* a : m_grid->PopupMenu1()->actions())
         menu << a->objectName() + ' ' + a->text();
-    EXPECT_EQ(menu, QStringList{"N1 关闭"});
+    EXPECT_EQ(menu, QStringList { "N1 关闭" });
 }
 
 TEST_F(FloatingGridTest, ShowsEveryWatchListRowInFifteenColumns)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0, "", true, 12.5});
-    addStock({"sh600000", 8.0, -0.5, 0.0, "", false, 7});
+    addStock({ "sz000001", 10.0, 0.5, 0.0, "", true, 12.5 });
+    addStock({ "sh600000", 8.0, -0.5, 0.0, "", false, 7 });
     afterTick();
 
     const DataGrid& grid = *m_grid->DBGridEh1();
@@ -71,9 +71,10 @@ TEST_F(FloatingGridTest, ShowsEveryWatchListRowInFifteenColumns)
         titles << model.headerData(logical, Qt::Horizontal).toString();
         widths.push_back(header->sectionSize(logical));
     }
-    EXPECT_EQ(titles, QStringList({"名称", "最新价", "涨跌幅", "最高价", "最低价", "涨跌额", "成交额", "成交量",
-                                   "开盘价", "昨收盘", "涨停价", "跌停价", "成本价", "持有股数", "换手"}));
-    EXPECT_EQ(widths, (std::vector<int>{58, 43, 45, 47, 44, 44, 51, 56, 51, 48, 53, 52, 48, 62, 42}));
+    EXPECT_EQ(titles,
+        QStringList({ "名称", "最新价", "涨跌幅", "最高价", "最低价", "涨跌额", "成交额", "成交量", "开盘价", "昨收盘",
+            "涨停价", "跌停价", "成本价", "持有股数", "换手" }));
+    EXPECT_EQ(widths, (std::vector<int> { 58, 43, 45, 47, 44, 44, 51, 56, 51, 48, 53, 52, 48, 62, 42 }));
     EXPECT_TRUE(grid.view()->isColumnHidden(model.columnOf("code")));
     EXPECT_LT(model.columnOf("code"), model.columnOf("name"));
 
@@ -87,7 +88,7 @@ TEST_F(FloatingGridTest, ShowsEveryWatchListRowInFifteenColumns)
 
 TEST_F(FloatingGridTest, APressOnARowMovesTheWindowAndSelectsTheRow)
 {
-    addStock({"sz000001", 10.0, 0.5, 0.0});
+    addStock({ "sz000001", 10.0, 0.5, 0.0 });
     afterTick();
     m_grid->show();
     QSignalSpy moves(m_grid.get(), &TFHind::moveRequested);
@@ -158,8 +159,8 @@ TEST_F(FloatingGridTest, Button4HidesTheMainWindowAndShowsTheGrid)
 
 TEST_F(FloatingGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
 {
-    addStock({"sz000001", 10.52, 1.25, 10.00, "●"});
-    addStock({"sh600000", 7.31, -0.82, 0.0});
+    addStock({ "sz000001", 10.52, 1.25, 10.00, "●" });
+    addStock({ "sh600000", 7.31, -0.82, 0.0 });
     afterTick();
     m_monitor->ShowCollapsed();
     const QRect before = m_monitor->geometry();
@@ -167,10 +168,9 @@ TEST_F(FloatingGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
     const QString dir = QString::fromStdString(m_dir.file("shots"));
     const QStringList files = SaveDesktopScreenshots(*m_monitor, *m_grid, dir);
 
-    const std::pair<const char*, QSize> expected[] = {{"desktop-monitor-expanded.png", {240, 260}},
-                                                      {"desktop-monitor-collapsed.png", {35, 35}},
-                                                      {"desktop-monitor-full.png", {580, 260}},
-                                                      {"floating-grid.png", {725, 421}}};
+    const std::pair<const char*, QSize> expected[]
+        = { { "desktop-monitor-expanded.png", { 240, 260 } }, { "desktop-monitor-collapsed.png", { 35, 35 } },
+              { "desktop-monitor-full.png", { 580, 260 } }, { "floating-grid.png", { 725, 421 } } };
     ASSERT_EQ(files.size(), 4);
     for (const auto& [name, size] : expected) {
         const QImage image(QDir(dir).filePath(QString::fromLatin1(name)));

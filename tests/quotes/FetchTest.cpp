@@ -23,12 +23,15 @@ namespace {
 // Plays back a list of results, one per request, and counts requests.
 class ScriptedClient final : public HttpClient {
 public:
-    explicit ScriptedClient(std::deque<HttpResult> script) : m_script(std::move(script)) {}
+    explicit ScriptedClient(std::deque<HttpResult> script)
+        : m_script(std::move(script))
+    {
+    }
     HttpResult get(const std::string&) override
     {
         ++requests;
         if (m_script.empty())
-            return HttpResult{false, 0, {}, "script ended"};
+            return HttpResult { false, 0, {}, "script ended" };
         HttpResult r = m_script.front();
         m_script.pop_front();
         return r;
@@ -41,20 +44,14 @@ private:
     std::deque<HttpResult> m_script;
 };
 
-HttpResult ok(std::string body)
-{
-    return HttpResult{true, 200, std::move(body), {}};
-}
+HttpResult ok(std::string body) { return HttpResult { true, 200, std::move(body), {} }; }
 
-HttpResult failed()
-{
-    return HttpResult{false, 500, {}, "HTTP 500"};
-}
+HttpResult failed() { return HttpResult { false, 500, {}, "HTTP 500" }; }
 
 TEST(FetchText, LowerCasesAsciiOnlyAndRetriesThreeTimes)
 {
     // Full-width Ｘ and the GBK bytes of the name are not ASCII letters: they stay as they are.
-    ScriptedClient quote({ok(*Utf8ToGbk("ABC 平安银行 Ｘ"))});
+    ScriptedClient quote({ ok(*Utf8ToGbk("ABC 平安银行 Ｘ")) });
     ScriptedClient download({});
     Fetcher f(quote, download);
     EXPECT_EQ(f.FetchText("http://x/", 0), "abc 平安银行 Ｘ");
@@ -68,13 +65,13 @@ TEST(FetchText, DecodesGbkAndChecksDeclaredUtf8)
         std::string expected;
     };
     const Case cases[] = {
-        {gbk, "v_sz000001=\"51~平安银行~000001~11.5\";"},
-        {"charset=utf-8 平安", "charset=utf-8 平安"},          // declared and valid: kept as UTF-8
-        {"CHARSET=UTF-8 " + *Utf8ToGbk("平安"), "charset=utf-8 平安"}, // upper case is no declaration: GBK
-        {std::string("A\0B", 3), "a"},                         // a zero byte ends the text
+        { gbk, "v_sz000001=\"51~平安银行~000001~11.5\";" },
+        { "charset=utf-8 平安", "charset=utf-8 平安" }, // declared and valid: kept as UTF-8
+        { "CHARSET=UTF-8 " + *Utf8ToGbk("平安"), "charset=utf-8 平安" }, // upper case is no declaration: GBK
+        { std::string("A\0B", 3), "a" }, // a zero byte ends the text
     };
     for (const auto& c : cases) {
-        ScriptedClient quote({ok(c.body)});
+        ScriptedClient quote({ ok(c.body) });
         ScriptedClient download({});
         Fetcher f(quote, download);
         EXPECT_EQ(f.FetchText("http://x/", 0), c.expected);
@@ -83,7 +80,7 @@ TEST(FetchText, DecodesGbkAndChecksDeclaredUtf8)
 
 TEST(FetchText, GivesUpAfterThreeTriesAndStartsEachTryAfresh)
 {
-    ScriptedClient quote({failed(), failed(), failed(), ok("late")});
+    ScriptedClient quote({ failed(), failed(), failed(), ok("late") });
     ScriptedClient download({});
     Fetcher f(quote, download);
     FetchOutcome o = f.FetchTextDetailed("http://x/", 1);
@@ -94,7 +91,7 @@ TEST(FetchText, GivesUpAfterThreeTriesAndStartsEachTryAfresh)
     EXPECT_EQ(download.requests, 0); // selector <= 1 is the quote client
 
     // An invalid declared-UTF-8 body counts as a failed try; the next try's text stands alone.
-    ScriptedClient q2({ok("=utf-8 \xFF\xFE"), ok("Good")});
+    ScriptedClient q2({ ok("=utf-8 \xFF\xFE"), ok("Good") });
     Fetcher f2(q2, download);
     EXPECT_EQ(f2.FetchText("http://x/", 0), "good");
     EXPECT_EQ(q2.requests, 2);
@@ -103,7 +100,7 @@ TEST(FetchText, GivesUpAfterThreeTriesAndStartsEachTryAfresh)
 TEST(FetchText, SelectorAboveOneUsesTheDownloadClient)
 {
     ScriptedClient quote({});
-    ScriptedClient download({ok("CSV")});
+    ScriptedClient download({ ok("CSV") });
     Fetcher f(quote, download);
     EXPECT_EQ(f.FetchText("http://x/", 2), "csv");
     EXPECT_EQ(quote.requests, 0);
@@ -111,13 +108,16 @@ TEST(FetchText, SelectorAboveOneUsesTheDownloadClient)
 
 TEST(FetchTextRaw, KeepsCaseAndTriesFourTimes)
 {
-    auto upper = [] { return std::unique_ptr<HttpClient>(std::make_unique<ScriptedClient>(std::deque{ok("ABC")})); };
+    auto upper = [] { return std::unique_ptr<HttpClient>(std::make_unique<ScriptedClient>(std::deque { ok("ABC") })); };
     EXPECT_EQ(FetchTextRaw("http://x/", upper), "ABC");
     int requests = 0;
     auto counting = [&]() {
         struct Counting final : HttpClient {
             int* n;
-            explicit Counting(int* c) : n(c) {}
+            explicit Counting(int* c)
+                : n(c)
+            {
+            }
             HttpResult get(const std::string&) override
             {
                 ++*n;
@@ -143,13 +143,17 @@ TEST_F(SimFetchTest, FaultsAreRetriedOrGiveUp)
 {
     struct Case {
         Fault fault;
-        int queued;      // how many requests in a row get the fault
-        bool textComes;  // FetchText ends with text
-        int requests;    // requests the market saw
+        int queued; // how many requests in a row get the fault
+        bool textComes; // FetchText ends with text
+        int requests; // requests the market saw
     };
     const Case cases[] = {
-        {Fault::Http500, 1, true, 2},    {Fault::Http500, 3, false, 3}, {Fault::DropMidBody, 1, true, 2},
-        {Fault::DropMidBody, 3, false, 3}, {Fault::BadUtf8, 1, true, 2}, {Fault::BadUtf8, 3, false, 3},
+        { Fault::Http500, 1, true, 2 },
+        { Fault::Http500, 3, false, 3 },
+        { Fault::DropMidBody, 1, true, 2 },
+        { Fault::DropMidBody, 3, false, 3 },
+        { Fault::BadUtf8, 1, true, 2 },
+        { Fault::BadUtf8, 3, false, 3 },
     };
     for (const auto& c : cases) {
         m_market.queueFaults(std::vector<Fault>(static_cast<std::size_t>(c.queued), c.fault));
@@ -186,7 +190,7 @@ TEST_F(SimFetchTest, CancellingEndsAWaitingFetchWithoutFurtherTries)
     SimulatedMarket market(slow);
     market.start(0);
     market.setFault(Fault::Delay);
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> cancel { false };
     Fetcher fetcher(&cancel);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -214,14 +218,14 @@ TEST_F(SimFetchTest, RefreshSurvivesEveryBadAnswer)
         SkipReason reason;
     };
     const Case cases[] = {
-        {Fault::FewerLines, 2, SkipReason::NoLine},
-        {Fault::MoreLines, 3, SkipReason::CodeNotInBatch},
-        {Fault::EmptyLineBetween, 3, SkipReason::EmptyLine},
-        {Fault::NonNumericPrice, 2, SkipReason::NonNumericPrice},
-        {Fault::NoneMatch, 2, SkipReason::CodeNotInBatch},
+        { Fault::FewerLines, 2, SkipReason::NoLine },
+        { Fault::MoreLines, 3, SkipReason::CodeNotInBatch },
+        { Fault::EmptyLineBetween, 3, SkipReason::EmptyLine },
+        { Fault::NonNumericPrice, 2, SkipReason::NonNumericPrice },
+        { Fault::NoneMatch, 2, SkipReason::CodeNotInBatch },
     };
     for (const auto& c : cases) {
-        m_market.queueFaults({c.fault});
+        m_market.queueFaults({ c.fault });
         TickResult tick = RunMonitoringTick(db, quotes, streaks);
         ASSERT_TRUE(tick.ok()) << sim::FaultName(c.fault);
         EXPECT_EQ(tick.watchList.rowsWritten, c.written) << sim::FaultName(c.fault);

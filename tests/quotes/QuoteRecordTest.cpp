@@ -17,13 +17,13 @@ std::vector<std::string> lines(std::string_view text)
 TEST(SplitQuoteLines, CutsAtEveryKindOfBreak)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(lines("a\nb\n"), (V{"a", "b"}));        // a final break starts no line
-    EXPECT_EQ(lines("a\r\nb\r\n"), (V{"a", "b"}));
-    EXPECT_EQ(lines("a\rb"), (V{"a", "b"}));
-    EXPECT_EQ(lines("a\n\nb"), (V{"a", "", "b"}));    // an empty line between records counts
-    EXPECT_EQ(lines("a\r\n\r\nb"), (V{"a", "", "b"}));
-    EXPECT_EQ(lines(std::string_view("a\nb\0c\n", 6)), (V{"a", "b"})); // a zero byte ends the text
-    EXPECT_EQ(lines(""), V{});
+    EXPECT_EQ(lines("a\nb\n"), (V { "a", "b" })); // a final break starts no line
+    EXPECT_EQ(lines("a\r\nb\r\n"), (V { "a", "b" }));
+    EXPECT_EQ(lines("a\rb"), (V { "a", "b" }));
+    EXPECT_EQ(lines("a\n\nb"), (V { "a", "", "b" })); // an empty line between records counts
+    EXPECT_EQ(lines("a\r\n\r\nb"), (V { "a", "", "b" }));
+    EXPECT_EQ(lines(std::string_view("a\nb\0c\n", 6)), (V { "a", "b" })); // a zero byte ends the text
+    EXPECT_EQ(lines(""), V {});
 }
 
 TEST(NamedCode, ReadsTheCodeInFrontOfTheFirstField)
@@ -42,7 +42,7 @@ TEST(ParseNumber, AcceptsDecimalTextOnly)
     EXPECT_EQ(ParseNumber("-1"), -1.0);
     EXPECT_EQ(ParseNumber("+3"), 3.0);
     EXPECT_EQ(ParseNumber("3.0801386758e+11"), 3.0801386758e+11);
-    for (const char* bad : {"", "-", "abc", "10,20", "10.2x", " 10", "nan", "inf"})
+    for (const char* bad : { "", "-", "abc", "10,20", "10.2x", " 10", "nan", "inf" })
         EXPECT_FALSE(ParseNumber(bad).has_value()) << bad;
 }
 

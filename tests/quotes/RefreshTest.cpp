@@ -17,10 +17,13 @@ namespace {
 
 class RefreshTest : public ::testing::Test {
 protected:
-    RefreshTest() : m_db(Database::create(m_dir.file("Data.db"))) {}
+    RefreshTest()
+        : m_db(Database::create(m_dir.file("Data.db")))
+    {
+    }
 
     void addRow(const std::string& code, std::optional<std::string> cost = "10", int shares = 100, double rise = 0,
-                double fall = 0, bool check1 = true, const std::string& name = "股票")
+        double fall = 0, bool check1 = true, const std::string& name = "股票")
     {
         auto st = m_db.prepare("INSERT INTO t_ss(code, name, cbj, cygf, jg, dp, check1) VALUES(?,?,?,?,?,?,?)");
         st.bind(1, code).bind(2, name);
@@ -74,20 +77,20 @@ TEST_F(RefreshTest, NoMonitoredRowsMakesNoRequest)
 
 TEST_F(RefreshTest, BatchesOf58Codes)
 {
-    for (int rows : {58, 59}) {
+    for (int rows : { 58, 59 }) {
         m_db.exec("DELETE FROM t_ss");
         for (int i = 0; i < rows; ++i) {
             char code[16];
             std::snprintf(code, sizeof code, "sz%06d", i + 1);
             addRow(code);
         }
-        std::map<std::string, std::string> prices{{"sz000059", "12.34"}, {"sz000001", "9.99"}};
+        std::map<std::string, std::string> prices { { "sz000059", "12.34" }, { "sz000001", "9.99" } };
         FakeQuoteSource q(PricesFrom(prices));
         auto r = refresh(q);
         ASSERT_EQ(q.requests().size(), rows == 58 ? 1u : 2u);
         EXPECT_EQ(q.requests()[0].size(), 58u);
         if (rows == 59) {
-            EXPECT_EQ(q.requests()[1], std::vector<std::string>{"sz000059"});
+            EXPECT_EQ(q.requests()[1], std::vector<std::string> { "sz000059" });
             EXPECT_EQ(cell("sz000059", "zxj"), "12.34");
         }
         EXPECT_EQ(r.rowsWritten, rows);
@@ -109,9 +112,14 @@ TEST_F(RefreshTest, StreaksTrendAndStoredPreviousPrice)
     };
     // A never-refreshed row has previous price 0, so its first tick is a rise.
     const Step steps[] = {
-        {"10.00", "↑", "1", "0", "0"}, {"10.50", "↑", "2", "0", "0"}, {"10.50", "--", "2", "0", "1"},
-        {"10.50", "--", "2", "0", "2"}, {"10.40", "↓", "0", "1", "0"}, {"10.30", "↓", "0", "2", "0"},
-        {"10.30", "--", "0", "2", "1"}, {"10.60", "↑", "1", "0", "0"},
+        { "10.00", "↑", "1", "0", "0" },
+        { "10.50", "↑", "2", "0", "0" },
+        { "10.50", "--", "2", "0", "1" },
+        { "10.50", "--", "2", "0", "2" },
+        { "10.40", "↓", "0", "1", "0" },
+        { "10.30", "↓", "0", "2", "0" },
+        { "10.30", "--", "0", "2", "1" },
+        { "10.60", "↑", "1", "0", "0" },
     };
     for (const auto& s : steps) {
         prices["sh600000"] = s.price;
@@ -128,7 +136,7 @@ TEST_F(RefreshTest, StreaksFollowTheStockWhenTheMonitoredSetChanges)
 {
     addRow("sh600000");
     addRow("sz000001");
-    std::map<std::string, std::string> prices{{"sh600000", "5"}, {"sz000001", "20"}};
+    std::map<std::string, std::string> prices { { "sh600000", "5" }, { "sz000001", "20" } };
     FakeQuoteSource q(PricesFrom(prices));
     refresh(q);
     prices["sz000001"] = "21";
@@ -149,20 +157,20 @@ TEST_F(RefreshTest, AlertMarksAfterRoundingTheAlertPrices)
         const char* mark;
     };
     const Case cases[] = {
-        {"10.00", 10.00, 0, "●"},  // exactly reached
-        {"9.99", 10.00, 0, ""},    //
-        {"10.00", 10.004, 0, "●"}, // 10.004 behaves as 10.00
-        {"10.00", 0, 0, ""},       // 0 = off
-        {"10.00", -1, 0, ""},      // negative: never
-        {"9.50", 0, 9.50, "●"},    // falls to the fall price
-        {"9.51", 0, 9.50, ""},     //
-        {"9.50", 0, -1, ""},       //
-        {"10.00", 9.00, 11.00, "●"}, // meets both: one (rise) alert
+        { "10.00", 10.00, 0, "●" }, // exactly reached
+        { "9.99", 10.00, 0, "" }, //
+        { "10.00", 10.004, 0, "●" }, // 10.004 behaves as 10.00
+        { "10.00", 0, 0, "" }, // 0 = off
+        { "10.00", -1, 0, "" }, // negative: never
+        { "9.50", 0, 9.50, "●" }, // falls to the fall price
+        { "9.51", 0, 9.50, "" }, //
+        { "9.50", 0, -1, "" }, //
+        { "10.00", 9.00, 11.00, "●" }, // meets both: one (rise) alert
     };
     for (const auto& c : cases) {
         m_db.exec("DELETE FROM t_ss");
         addRow("sh600000", "10", 100, c.rise, c.fall);
-        std::map<std::string, std::string> prices{{"sh600000", c.price}};
+        std::map<std::string, std::string> prices { { "sh600000", c.price } };
         FakeQuoteSource q(PricesFrom(prices));
         auto r = refresh(q);
         EXPECT_EQ(cell("sh600000", "tb"), c.mark) << c.price << " rise " << c.rise << " fall " << c.fall;
@@ -174,8 +182,9 @@ TEST_F(RefreshTest, ProfitFromCostAndShares)
 {
     addRow("sh600000", "9.85", 100);
     addRow("sz000001", std::nullopt, 100); // no cost: profit "0"
-    addRow("sz000002", "0", 300);          // cost 0: price × shares
-    std::map<std::string, std::string> prices{{"sh600000", "10.20"}, {"sz000001", "10.20"}, {"sz000002", "7.5"}};
+    addRow("sz000002", "0", 300); // cost 0: price × shares
+    std::map<std::string, std::string> prices { { "sh600000", "10.20" }, { "sz000001", "10.20" },
+        { "sz000002", "7.5" } };
     FakeQuoteSource q(PricesFrom(prices));
     refresh(q);
     EXPECT_EQ(cell("sh600000", "lr"), "35");
@@ -187,20 +196,37 @@ TEST_F(RefreshTest, FieldsLandInTheirColumnsAndEmptyFieldsAreNull)
 {
     addRow("sh600000");
     FakeQuoteSource q([](const std::vector<std::string>&) {
-        return QuoteLine("sh600000", "", {{5, "9.26"}, {6, "9.28"}, {8, "432658"}, {9, "339213"}, {10, "9.39"},
-                                          {11, "1145"}, {20, "9.40"}, {29, "10580"}, {32, "0.14"}, {33, "1.51"},
-                                          {34, "9.43"}, {35, "9.24"}, {37, "771871"}, {38, "72231"}, {39, "0.23"},
-                                          {40, ""}, {45, "3130.75"}, {46, "3130.76"}, {47, "0.42"}, {48, "10.19"},
-                                          {49, "8.33"}}) +
-               "\n";
+        return QuoteLine("sh600000", "",
+                   { { 5, "9.26" }, { 6, "9.28" }, { 8, "432658" }, { 9, "339213" }, { 10, "9.39" }, { 11, "1145" },
+                       { 20, "9.40" }, { 29, "10580" }, { 32, "0.14" }, { 33, "1.51" }, { 34, "9.43" }, { 35, "9.24" },
+                       { 37, "771871" }, { 38, "72231" }, { 39, "0.23" }, { 40, "" }, { 45, "3130.75" },
+                       { 46, "3130.76" }, { 47, "0.42" }, { 48, "10.19" }, { 49, "8.33" } })
+            + "\n";
     });
     refresh(q);
     const std::pair<const char*, const char*> expected[] = {
-        {"zxj", "0"},      {"zspj", "9.26"},    {"kpj", "9.28"},  {"wp", "432658"},    {"np", "339213"},
-        {"buy1", "9.39"},  {"buy_num1", "1145"}, {"sell1", "9.4"}, {"sell_num5", "10580"}, {"zde", "0.14"},
-        {"zdf", "1.51"},   {"zgj", "9.43"},     {"zdj", "9.24"},  {"cjl", "771871"},   {"cje", "72231"},
-        {"hs", "0.23"},    {"zf", "NULL"},      {"ltsz", "3130.75"}, {"zsz", "3130.76"}, {"syl", "0.42"},
-        {"ztj", "10.19"},  {"dtj", "8.33"},
+        { "zxj", "0" },
+        { "zspj", "9.26" },
+        { "kpj", "9.28" },
+        { "wp", "432658" },
+        { "np", "339213" },
+        { "buy1", "9.39" },
+        { "buy_num1", "1145" },
+        { "sell1", "9.4" },
+        { "sell_num5", "10580" },
+        { "zde", "0.14" },
+        { "zdf", "1.51" },
+        { "zgj", "9.43" },
+        { "zdj", "9.24" },
+        { "cjl", "771871" },
+        { "cje", "72231" },
+        { "hs", "0.23" },
+        { "zf", "NULL" },
+        { "ltsz", "3130.75" },
+        { "zsz", "3130.76" },
+        { "syl", "0.42" },
+        { "ztj", "10.19" },
+        { "dtj", "8.33" },
     };
     for (const auto& [column, value] : expected)
         EXPECT_EQ(cell("sh600000", column), value) << column;
@@ -214,8 +240,8 @@ TEST_F(RefreshTest, LinesAreMatchedByTheCodeTheyName)
     addRow("sz000004");
     // Reordered, an unknown-code answer, an empty line, and no line at all for sz000004.
     FakeQuoteSource q([](const std::vector<std::string>&) {
-        return QuoteLine("sz000002", "2.00") + "\n" + "v_pv_none_match=\"1\";\n\n" + QuoteLine("sh600000", "6.00") +
-               "\n" + QuoteLine("sz000001", "1.00") + "\n";
+        return QuoteLine("sz000002", "2.00") + "\n" + "v_pv_none_match=\"1\";\n\n" + QuoteLine("sh600000", "6.00")
+            + "\n" + QuoteLine("sz000001", "1.00") + "\n";
     });
     m_db.exec("UPDATE t_ss SET zxj = 77 WHERE code = 'sz000004'");
     auto r = refresh(q);
@@ -227,10 +253,9 @@ TEST_F(RefreshTest, LinesAreMatchedByTheCodeTheyName)
     std::vector<std::pair<std::string, SkipReason>> skipped;
     for (const auto& s : r.skipped)
         skipped.emplace_back(s.code, s.reason);
-    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, SkipReason>>{
-                           {"pv_none_match", SkipReason::CodeNotInBatch},
-                           {"", SkipReason::EmptyLine},
-                           {"sz000004", SkipReason::NoLine}}));
+    EXPECT_EQ(skipped,
+        (std::vector<std::pair<std::string, SkipReason>> { { "pv_none_match", SkipReason::CodeNotInBatch },
+            { "", SkipReason::EmptyLine }, { "sz000004", SkipReason::NoLine } }));
 }
 
 TEST_F(RefreshTest, UnnamedLinesFallBackToTheirPosition)
@@ -238,8 +263,8 @@ TEST_F(RefreshTest, UnnamedLinesFallBackToTheirPosition)
     addRow("sh600000");
     addRow("sz000001");
     FakeQuoteSource q([](const std::vector<std::string>&) {
-        return QuoteLine("x", "3.00", {}, false) + "\n" + QuoteLine("x", "4.00", {}, false) + "\n" +
-               QuoteLine("x", "5.00", {}, false) + "\n";
+        return QuoteLine("x", "3.00", {}, false) + "\n" + QuoteLine("x", "4.00", {}, false) + "\n"
+            + QuoteLine("x", "5.00", {}, false) + "\n";
     });
     auto r = refresh(q);
     EXPECT_EQ(cell("sh600000", "zxj"), "3");
@@ -280,7 +305,7 @@ TEST_F(RefreshTest, NoAnswerWritesNothingAndIsReported)
 TEST_F(RefreshTest, NameWithAQuoteIsJustText)
 {
     addRow("sh600000", "10", 100, 0, 0, true, "O'Neil 股份");
-    std::map<std::string, std::string> prices{{"sh600000", "10.20"}};
+    std::map<std::string, std::string> prices { { "sh600000", "10.20" } };
     FakeQuoteSource q(PricesFrom(prices));
     auto r = refresh(q);
     EXPECT_EQ(r.rowsWritten, 1);
@@ -298,8 +323,8 @@ TEST_F(RefreshTest, ShakeNeedsTheRowFlagAndTheCallersCondition)
         asked.push_back(code);
         return true;
     });
-    EXPECT_EQ(r.shakes, std::vector<std::string>{"sh600000"});
-    EXPECT_EQ(asked, std::vector<std::string>{"sh600000"});
+    EXPECT_EQ(r.shakes, std::vector<std::string> { "sh600000" });
+    EXPECT_EQ(asked, std::vector<std::string> { "sh600000" });
     auto none = refresh(q, [](const std::string&) { return false; });
     EXPECT_TRUE(none.shakes.empty());
     EXPECT_EQ(none.alerts, 2);
@@ -316,15 +341,15 @@ TEST_F(RefreshTest, DatabaseErrorEndsTheTickAndRollsBackTheBatch)
     ASSERT_FALSE(tick.ok());
     EXPECT_NE(tick.databaseError->find("refused by test"), std::string::npos);
     EXPECT_EQ(cell("sh600000", "zxj"), "NULL"); // the batch is one transaction
-    EXPECT_EQ(q.requests().size(), 1u);         // the index refresh did not run
+    EXPECT_EQ(q.requests().size(), 1u); // the index refresh did not run
 }
 
 // ---- indices ------------------------------------------------------------------------------
 
 TEST_F(RefreshTest, IndexStreaksLiveInTheTableAndScjKeepsThePreviousValue)
 {
-    std::map<std::string, std::string> prices{
-        {"sh000001", "3000.5"}, {"sz399001", "10000"}, {"sz399005", "7000"}, {"sz399006", "2000"}};
+    std::map<std::string, std::string> prices { { "sh000001", "3000.5" }, { "sz399001", "10000" },
+        { "sz399005", "7000" }, { "sz399006", "2000" } };
     FakeQuoteSource q(PricesFrom(prices));
     RefreshIndices(m_db, q);
     prices["sh000001"] = "3000.5";
@@ -353,7 +378,7 @@ TEST_F(RefreshTest, FifthIndexRowIsAnotherBatchAtPositionZero)
     FakeQuoteSource q(PricesFrom({}));
     auto r = RefreshIndices(m_db, q);
     ASSERT_EQ(q.requests().size(), 2u);
-    EXPECT_EQ(q.requests()[1], std::vector<std::string>{"sh000300"});
+    EXPECT_EQ(q.requests()[1], std::vector<std::string> { "sh000300" });
     ASSERT_EQ(r.strip.size(), 5u);
     EXPECT_EQ(r.strip[4].position, 0);
     EXPECT_EQ(r.strip[4].code, "sh000300");
@@ -364,7 +389,7 @@ TEST_F(RefreshTest, IndexVolumeComesFromField7AndBadValuesAreSkipped)
     FakeQuoteSource q([](const std::vector<std::string>& codes) {
         std::string text;
         for (const auto& c : codes)
-            text += QuoteLine(c, c == "sz399005" ? "" : "3000", {{7, "350877857"}, {37, "1"}}) + "\n";
+            text += QuoteLine(c, c == "sz399005" ? "" : "3000", { { 7, "350877857" }, { 37, "1" } }) + "\n";
         return text;
     });
     auto r = RefreshIndices(m_db, q);

@@ -15,8 +15,15 @@ TEST(GbkToUtf8, DecodesPairsFourByteFormsAndBadBytes)
     const std::string name = "v_sz000001=\"51~平安银行~Ｘ~\";";
     EXPECT_EQ(GbkToUtf8(*Utf8ToGbk(name)), name);
     // A GB18030 four-byte form (U+0080) and a byte that starts nothing, each in the middle.
-    EXPECT_EQ(GbkToUtf8("a\x81\x30\x81\x30" "b"), "a\xC2\x80" "b");
-    EXPECT_EQ(GbkToUtf8("\xFF" "abc" + *Utf8ToGbk("平")), "\xEF\xBF\xBD" "abc平");
+    EXPECT_EQ(GbkToUtf8("a\x81\x30\x81\x30"
+                        "b"),
+        "a\xC2\x80"
+        "b");
+    EXPECT_EQ(GbkToUtf8("\xFF"
+                        "abc"
+                  + *Utf8ToGbk("平")),
+        "\xEF\xBF\xBD"
+        "abc平");
     EXPECT_EQ(GbkToUtf8("ab\xB0"), "ab\xEF\xBF\xBD"); // a lead byte cut off at the end
     // A GBK trail byte can be '~': decoding first keeps such a character in one piece.
     const std::string tilde = "\x81\x7E";
@@ -51,7 +58,7 @@ TEST(ParseDecimal, AgreesWithTheStandardConversion)
         ASSERT_TRUE(got.has_value()) << s;
         EXPECT_EQ(*got, expected) << s;
     }
-    for (const char* bad : {"", "-", ".", "1.2.3", "1,5", "abc", "--1"})
+    for (const char* bad : { "", "-", ".", "1.2.3", "1,5", "abc", "--1" })
         EXPECT_FALSE(ParseDecimal(bad).has_value()) << bad;
 }
 

@@ -17,16 +17,16 @@ namespace {
 TEST(PinyinInitials, Examples)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"平安银行", "PAYX"},   // 行 is ordered under xing
-        {"万科A", "WKA"},       //
-        {"*ST金泰", "*STJT"},   //
-        {"深发展Ａ", "SFZＡ"},  // a full-width letter is copied
-        {"珈", "珈"},           // a level-2 character has no letter
-        {"abc 12", "abc 12"},   // ASCII keeps its case
-        {"", ""},               //
-        {"啊", "A"},            // B0A1, the first code
-        {"座", "Z"},            // D7F9, the last code
-        {"😀", "😀"},           // no GBK form at all
+        { "平安银行", "PAYX" }, // 行 is ordered under xing
+        { "万科A", "WKA" }, //
+        { "*ST金泰", "*STJT" }, //
+        { "深发展Ａ", "SFZＡ" }, // a full-width letter is copied
+        { "珈", "珈" }, // a level-2 character has no letter
+        { "abc 12", "abc 12" }, // ASCII keeps its case
+        { "", "" }, //
+        { "啊", "A" }, // B0A1, the first code
+        { "座", "Z" }, // D7F9, the last code
+        { "😀", "😀" }, // no GBK form at all
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(PinyinInitials(in), out) << in;
@@ -34,7 +34,10 @@ TEST(PinyinInitials, Examples)
 
 class StocksTest : public ::testing::Test {
 protected:
-    StocksTest() : m_db(Database::create(m_dir.file("Data.db"))) {}
+    StocksTest()
+        : m_db(Database::create(m_dir.file("Data.db")))
+    {
+    }
     std::vector<std::string> codes(const std::vector<StockRow>& rows)
     {
         std::vector<std::string> out;
@@ -56,10 +59,10 @@ TEST_F(StocksTest, SearchByInitialsNameCodeAndCategory)
     EXPECT_TRUE(has("payx", "sz000001")); // LIKE ignores ASCII case
     EXPECT_TRUE(has("平安", "sz000001"));
     EXPECT_TRUE(has("  000001 ", "sz000001"));
-    EXPECT_TRUE(has("银行", "sh600000"));  // category
+    EXPECT_TRUE(has("银行", "sh600000")); // category
     for (const auto& row : SearchStocks(m_db, "600")) {
-        const bool hit = row.code.find("600") != std::string::npos || row.name.find("600") != std::string::npos ||
-                         row.category.find("600") != std::string::npos || row.py.find("600") != std::string::npos;
+        const bool hit = row.code.find("600") != std::string::npos || row.name.find("600") != std::string::npos
+            || row.category.find("600") != std::string::npos || row.py.find("600") != std::string::npos;
         EXPECT_TRUE(hit) << row.code;
     }
     EXPECT_GT(SearchStocks(m_db, "").size(), 5000u);
@@ -71,7 +74,7 @@ TEST_F(StocksTest, UpdatePinyinOnlyTouchesTheGivenRows)
     m_db.exec("UPDATE t_gp SET py = NULL");
     auto found = SearchStocks(m_db, "平安银行");
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(UpdatePinyinInitials(m_db, {found[0].id}), 1);
+    EXPECT_EQ(UpdatePinyinInitials(m_db, { found[0].id }), 1);
     auto nulls = m_db.prepare("SELECT count(*) FROM t_gp WHERE py IS NULL");
     ASSERT_TRUE(nulls.step());
     const auto before = nulls.integer(0);
@@ -82,7 +85,7 @@ TEST_F(StocksTest, UpdatePinyinOnlyTouchesTheGivenRows)
 
 TEST_F(StocksTest, AddToWatchList)
 {
-    StockSettings s{"9.85", "100", "11", "9", "5"};
+    StockSettings s { "9.85", "100", "11", "9", "5" };
     EXPECT_EQ(AddToWatchList(m_db, "sz000001", s), AddOutcome::Added);
     EXPECT_EQ(AddToWatchList(m_db, "sz000001", s), AddOutcome::AlreadyListed);
     EXPECT_EQ(AddToWatchList(m_db, "sz999999", s), AddOutcome::UnknownCode);
@@ -93,10 +96,10 @@ TEST_F(StocksTest, AddToWatchList)
     EXPECT_EQ(row.integer(2), 100);
     EXPECT_EQ(row.integer(6), 1);
     EXPECT_EQ(row.integer(7), 1);
-    StockSettings bad{"abc", "100", "", "", ""};
+    StockSettings bad { "abc", "100", "", "", "" };
     EXPECT_THROW(AddToWatchList(m_db, "sh600000", bad), DatabaseError);
     EXPECT_FALSE(IsOnWatchList(m_db, "sh600000"));
-    EXPECT_TRUE(UpdateWatchListSettings(m_db, "sz000001", StockSettings{"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(UpdateWatchListSettings(m_db, "sz000001", StockSettings { "1", "2", "3", "4", "5" }));
     EXPECT_FALSE(UpdateWatchListSettings(m_db, "sh600000", s));
 }
 

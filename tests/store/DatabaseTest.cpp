@@ -32,7 +32,7 @@ TEST(Database, CreateSeedsRefusesToOverwriteAndIsUserOnly)
     {
         Database db = Database::create(path);
     }
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_THROW(Database::create(path), DatabaseError);
@@ -49,8 +49,8 @@ TEST(Database, CreateSeedsRefusesToOverwriteAndIsUserOnly)
     EXPECT_EQ(gp.text(3), "PAYX");
 
     auto idx = db.prepare("SELECT code, name, lzs, lds, cps FROM t_ss_dp ORDER BY id");
-    const std::pair<const char*, const char*> expected[] = {
-        {"sh000001", "上证"}, {"sz399001", "深证"}, {"sz399005", "中小"}, {"sz399006", "创业"}};
+    const std::pair<const char*, const char*> expected[]
+        = { { "sh000001", "上证" }, { "sz399001", "深证" }, { "sz399005", "中小" }, { "sz399006", "创业" } };
     for (const auto& [code, name] : expected) {
         ASSERT_TRUE(idx.step());
         EXPECT_EQ(idx.text(0), code);
@@ -110,9 +110,15 @@ TEST(Database, CdateTurnsStoredDaysIntoComparableIsoDates)
         const char* out; // nullptr: NULL
     };
     const Case cases[] = {
-        {"2023-01-12", "2023-01-12"}, {"2023/1/2", "2023-01-02"}, {"20240216", "2024-02-16"},
-        {"2024-02-29", "2024-02-29"}, {"2023-02-29", nullptr},    {"2023-13-01", nullptr},
-        {"abc", nullptr},             {"", nullptr},              {"2023-01-12 15:00:00", "2023-01-12"},
+        { "2023-01-12", "2023-01-12" },
+        { "2023/1/2", "2023-01-02" },
+        { "20240216", "2024-02-16" },
+        { "2024-02-29", "2024-02-29" },
+        { "2023-02-29", nullptr },
+        { "2023-13-01", nullptr },
+        { "abc", nullptr },
+        { "", nullptr },
+        { "2023-01-12 15:00:00", "2023-01-12" },
     };
     auto st = db.prepare("SELECT cdate(?)");
     for (const auto& c : cases) {

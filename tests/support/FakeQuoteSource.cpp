@@ -2,8 +2,8 @@
 
 namespace tolvanik::test {
 
-std::string QuoteLine(const std::string& code, const std::string& price, const std::map<int, std::string>& fields,
-                      bool nameTheCode)
+std::string QuoteLine(
+    const std::string& code, const std::string& price, const std::map<int, std::string>& fields, bool nameTheCode)
 {
     std::string line = nameTheCode ? "v_" + code + "=\"1" : "1";
     for (int n = 2; n <= 50; ++n) {

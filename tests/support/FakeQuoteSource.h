@@ -11,14 +11,17 @@ namespace tolvanik::test {
 
 // A quote line in the service's layout: v_<code>="…~…"; with 50 fields. Field numbers are
 // ExtractField's (1-based); fields not given are "0".
-std::string QuoteLine(const std::string& code, const std::string& price,
-                      const std::map<int, std::string>& fields = {}, bool nameTheCode = true);
+std::string QuoteLine(const std::string& code, const std::string& price, const std::map<int, std::string>& fields = {},
+    bool nameTheCode = true);
 
 // Answers with whatever the test's function makes of the requested codes, and records requests.
 class FakeQuoteSource final : public QuoteSource {
 public:
     using Answer = std::function<std::string(const std::vector<std::string>& codes)>;
-    explicit FakeQuoteSource(Answer answer) : m_answer(std::move(answer)) {}
+    explicit FakeQuoteSource(Answer answer)
+        : m_answer(std::move(answer))
+    {
+    }
     QuoteAnswer fetchQuotes(const std::string& codeList) override;
     const std::vector<std::vector<std::string>>& requests() const { return m_requests; }
 

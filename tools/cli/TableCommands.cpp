@@ -70,8 +70,8 @@ std::string pad(const std::string& s, int width)
 void PrintWatchList(Database& db, std::ostream& out)
 {
     printTable(db, out,
-               "SELECT id, code, name, \"check\", check1, cbj, cygf, jg, dp, zxj, lr, lzs, lds, cps, qs, tb"
-               " FROM t_ss ORDER BY id");
+        "SELECT id, code, name, \"check\", check1, cbj, cygf, jg, dp, zxj, lr, lzs, lds, cps, qs, tb"
+        " FROM t_ss ORDER BY id");
 }
 
 void PrintIndices(Database& db, std::ostream& out)
@@ -99,8 +99,8 @@ void PrintIndexStrip(Database& db, std::ostream& out)
     auto st = db.prepare("SELECT name, zs, zdf, lzs, lds, cps FROM t_ss_dp ORDER BY id");
     out << "\n";
     while (st.step()) {
-        out << pad(cell(st, 0), 6) << pad(cell(st, 1), 10) << pad(cell(st, 2) + "%", 9) << "连涨 " << pad(cell(st, 3), 4)
-            << "连跌 " << pad(cell(st, 4), 4) << "持平 " << cell(st, 5) << "\n";
+        out << pad(cell(st, 0), 6) << pad(cell(st, 1), 10) << pad(cell(st, 2) + "%", 9) << "连涨 "
+            << pad(cell(st, 3), 4) << "连跌 " << pad(cell(st, 4), 4) << "持平 " << cell(st, 5) << "\n";
     }
 }
 

@@ -31,19 +31,18 @@ constexpr int kOk = 0;
 constexpr int kError = 1;
 constexpr int kUsage = 2;
 
-const char* kUsageText =
-    "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
-    "commands:\n"
-    "  init-db PATH                 create a database (refuses to overwrite)\n"
-    "  list                         the watch list, tab-separated\n"
-    "  indices                      the market indices, tab-separated\n"
-    "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
-    "  refresh                      one monitoring tick\n"
-    "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
-    "  pinyin TEXT...               pinyin initials, one line per argument\n"
-    "  update-pinyin                recompute the initials of every master-list row\n"
-    "  lunar DATE... | lunar --from DATE --to DATE\n"
-    "  trading-day DATE...\n";
+const char* kUsageText = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
+                         "commands:\n"
+                         "  init-db PATH                 create a database (refuses to overwrite)\n"
+                         "  list                         the watch list, tab-separated\n"
+                         "  indices                      the market indices, tab-separated\n"
+                         "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+                         "  refresh                      one monitoring tick\n"
+                         "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
+                         "  pinyin TEXT...               pinyin initials, one line per argument\n"
+                         "  update-pinyin                recompute the initials of every master-list row\n"
+                         "  lunar DATE... | lunar --from DATE --to DATE\n"
+                         "  trading-day DATE...\n";
 
 struct Options {
     std::optional<std::string> dbPath;
@@ -87,7 +86,7 @@ void startDemo(const Options& o, DemoMarket& demo)
 std::string takeValue(std::vector<std::string>& args, std::size_t& i, const std::string& flag)
 {
     if (i + 1 >= args.size())
-        throw UsageError{flag + " needs a value"};
+        throw UsageError { flag + " needs a value" };
     return args[++i];
 }
 
@@ -99,7 +98,7 @@ struct AddArguments {
 AddArguments parseAdd(std::vector<std::string> args)
 {
     if (args.empty() || args[0].rfind("--", 0) == 0)
-        throw UsageError{"add needs a CODE"};
+        throw UsageError { "add needs a CODE" };
     AddArguments a;
     a.code = args[0];
     StockSettings& s = a.settings;
@@ -116,7 +115,7 @@ AddArguments parseAdd(std::vector<std::string> args)
         else if (flag == "--turnover")
             s.turnover = takeValue(args, i, flag);
         else
-            throw UsageError{"unknown option " + flag};
+            throw UsageError { "unknown option " + flag };
     }
     return a;
 }
@@ -175,9 +174,9 @@ long parseWatch(std::vector<std::string> args)
             char* end = nullptr;
             ticks = std::strtol(v.c_str(), &end, 10);
             if (!end || *end || ticks < 1)
-                throw UsageError{"--ticks needs a positive number"};
+                throw UsageError { "--ticks needs a positive number" };
         } else {
-            throw UsageError{"unknown option " + args[i]};
+            throw UsageError { "unknown option " + args[i] };
         }
     }
     return ticks;
@@ -218,7 +217,7 @@ int run(Options& o)
     const std::string& c = o.command;
     if (c == "pinyin") {
         if (o.args.empty())
-            throw UsageError{"pinyin needs at least one TEXT"};
+            throw UsageError { "pinyin needs at least one TEXT" };
         for (const auto& a : o.args)
             std::cout << PinyinInitials(a) << "\n";
         return kOk;
@@ -229,18 +228,18 @@ int run(Options& o)
         return cli::RunTradingDayCommand(o.args, std::cout, std::cerr);
     if (c == "init-db") {
         if (o.args.size() != 1)
-            throw UsageError{"init-db needs exactly one PATH"};
+            throw UsageError { "init-db needs exactly one PATH" };
         Database::create(o.args[0]);
         std::cout << "created " << o.args[0] << "\n";
         return kOk;
     }
 
-    static const char* kDatabaseCommands[] = {"list", "indices", "add", "refresh", "watch", "update-pinyin"};
+    static const char* kDatabaseCommands[] = { "list", "indices", "add", "refresh", "watch", "update-pinyin" };
     bool known = false;
     for (const char* k : kDatabaseCommands)
         known = known || c == k;
     if (!known)
-        throw UsageError{"unknown command " + c};
+        throw UsageError { "unknown command " + c };
 
     // Wrong usage is told before anything is opened.
     std::optional<AddArguments> add;
@@ -250,7 +249,7 @@ int run(Options& o)
     else if (c == "watch")
         ticks = parseWatch(o.args);
     else if (!o.args.empty())
-        throw UsageError{c + " takes no arguments"};
+        throw UsageError { c + " takes no arguments" };
 
     DemoMarket demo;
     startDemo(o, demo);
@@ -285,7 +284,7 @@ int main(int argc, char** argv)
             std::string a = argv[i];
             if (a == "--db") {
                 if (i + 1 >= argc)
-                    throw UsageError{"--db needs a PATH"};
+                    throw UsageError { "--db needs a PATH" };
                 o.dbPath = argv[++i];
             } else if (a == "--demo") {
                 o.demo = true;
@@ -297,7 +296,7 @@ int main(int argc, char** argv)
             }
         }
         if (i >= argc)
-            throw UsageError{"no command given"};
+            throw UsageError { "no command given" };
         o.command = argv[i++];
         for (; i < argc; ++i)
             o.args.emplace_back(argv[i]);

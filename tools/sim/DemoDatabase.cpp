@@ -37,8 +37,14 @@ bool EnsureDemoDatabase(const std::string& path, const SimulatedMarket& market)
         int shares;
     };
     const DemoStock stocks[] = {
-        {"sh600519", 100},  {"sz000001", 5000}, {"sh601318", 1000}, {"sz000858", 300},
-        {"sh600036", 2000}, {"sz300750", 200},  {"sh601398", 10000}, {"sz000002", 3000},
+        { "sh600519", 100 },
+        { "sz000001", 5000 },
+        { "sh601318", 1000 },
+        { "sz000858", 300 },
+        { "sh600036", 2000 },
+        { "sz300750", 200 },
+        { "sh601398", 10000 },
+        { "sz000002", 3000 },
     };
     Transaction tx(db);
     for (const auto& s : stocks) {

@@ -13,16 +13,16 @@ namespace tolvanik::sim {
 // Ways the simulated market can misbehave, for tests.
 enum class Fault {
     None,
-    Delay,            // answers after SimOptions::delay
-    Http500,          // HTTP 500 with a short body
-    DropMidBody,      // sends part of the body, then closes the connection
-    Garbage,          // random bytes instead of quote lines
-    FewerLines,       // the last requested code gets no line
-    MoreLines,        // one extra line for a code that was not asked for
+    Delay, // answers after SimOptions::delay
+    Http500, // HTTP 500 with a short body
+    DropMidBody, // sends part of the body, then closes the connection
+    Garbage, // random bytes instead of quote lines
+    FewerLines, // the last requested code gets no line
+    MoreLines, // one extra line for a code that was not asked for
     EmptyLineBetween, // an empty line after the first record
-    NonNumericPrice,  // field 4 of the first record is not a number
-    NoneMatch,        // v_pv_none_match="1"; in place of the first record
-    BadUtf8,          // a body that says "=utf-8" but is not UTF-8
+    NonNumericPrice, // field 4 of the first record is not a number
+    NoneMatch, // v_pv_none_match="1"; in place of the first record
+    BadUtf8, // a body that says "=utf-8" but is not UTF-8
 };
 
 std::optional<Fault> ParseFault(std::string_view name);
@@ -30,7 +30,7 @@ std::string_view FaultName(Fault fault);
 
 struct SimOptions {
     std::uint64_t seed = 1;
-    std::chrono::milliseconds delay{3000};
+    std::chrono::milliseconds delay { 3000 };
 };
 
 // A market on loopback serving the quote, daily-history and trade-detail paths.
