@@ -12,13 +12,13 @@ namespace tolvanik {
 // The main window's menus with their designer names; items that later features fill in are
 // present with their names and texts, and hidden items stay hidden.
 struct MainMenus final {
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* PopupMenu1 = nullptr; // watch-list grid
-    QMenu* PopupMenu2 = nullptr; // daily-history and trade-detail grids
-    QMenu* PopupMenu3 = nullptr; // tray icon
-    QMenu* PopupMenu4 = nullptr; // master-list grid
+    QMenuBar* menuBar = nullptr;
+    QMenu* watchListMenu = nullptr; // watch-list grid
+    QMenu* historyMenu = nullptr; // daily-history and trade-detail grids
+    QMenu* trayMenu = nullptr; // tray icon
+    QMenu* masterListMenu = nullptr; // master-list grid
 
-    // Builds every menu as a child of the window and installs MainMenu1 as its menu bar.
+    // Builds every menu as a child of the window and installs menuBar as its menu bar.
     static MainMenus build(QMainWindow* window);
     // The item with this designer name, or null.
     QAction* item(const QString& name) const;

@@ -26,7 +26,7 @@ public:
     MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent = nullptr);
     ~MonitoringCycle() override;
 
-    // Timer1.Enabled: on means a tick comes an interval after now (or after the running tick).
+    // monitoringCycle.Enabled: on means a tick comes an interval after now (or after the running tick).
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
     bool isTickRunning() const { return m_running; }

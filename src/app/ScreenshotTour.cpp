@@ -1,14 +1,14 @@
 #include "app/ScreenshotTour.h"
 
-#include "app/DataGrid.h"
+#include "app/AboutBox.h"
+#include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
+#include "app/SplashScreen.h"
 #include "app/StartUpSequence.h"
 #include "app/StockSearchPanel.h"
-#include "app/UFlash.h"
-#include "app/Uabout.h"
-#include "app/Umain.h"
 #include "app/WatchListGrid.h"
-#include "desktop/UDesktopScreenshots.h"
+#include "desktop/gui/DesktopScreenshots.h"
+#include "widgets/DataGrid.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -43,13 +43,13 @@ void ScreenshotTour::start()
         fail(QStringLiteral("cannot create ") + m_dir);
         return;
     }
-    TFFlash splash;
+    SplashScreen splash;
     splash.show();
     save(&splash, QStringLiteral("splash.png"));
     splash.hide();
 
-    TFmain* main = m_app.Fmain();
-    MonitoringCycle* cycle = main->Timer1();
+    MainWindow* main = m_app.mainWindow();
+    MonitoringCycle* cycle = main->monitoringCycle();
     cycle->setEnabled(false);
     cycle->setInterval(kFastIntervalMs);
     connect(cycle, &MonitoringCycle::tickFinished, this, [this] {
@@ -66,8 +66,8 @@ void ScreenshotTour::start()
 
 void ScreenshotTour::afterTicks()
 {
-    TFmain* main = m_app.Fmain();
-    main->Timer1()->setEnabled(false);
+    MainWindow* main = m_app.mainWindow();
+    main->monitoringCycle()->setEnabled(false);
     m_steps = {
         [main, this] {
             save(main, QStringLiteral("main.png"));
@@ -79,31 +79,32 @@ void ScreenshotTour::afterTicks()
             main->watchListGrid()->grid()->view()->horizontalScrollBar()->setValue(0);
         },
         [main] {
-            main->N3Click();
+            main->showSearchPanel();
             main->searchPanel()->searchBox()->setText(QStringLiteral("PA"));
         },
         [main, this] { save(main, QStringLiteral("main-left-panel.png")); },
         [main] {
-            main->N2Click();
-            main->N4Click();
+            main->hideSearchPanel();
+            main->showBottomPanel();
         },
         [main, this] { save(main, QStringLiteral("main-bottom-panel.png")); },
         [main] {
-            main->N5Click();
-            main->N20Click();
+            main->hideBottomPanel();
+            main->showAboutBox();
         },
         [main, this] {
             save(main->aboutBox(), QStringLiteral("about.png"));
             main->aboutBox()->close();
-            QMenu* tray = main->menus().PopupMenu3;
+            QMenu* tray = main->menus().trayMenu;
             tray->popup(main->geometry().center());
         },
         [main, this] {
-            save(main->menus().PopupMenu3, QStringLiteral("tray-menu.png"));
-            main->menus().PopupMenu3->hide();
+            save(main->menus().trayMenu, QStringLiteral("tray-menu.png"));
+            main->menus().trayMenu->hide();
         },
         [this] {
-            const QStringList written = SaveDesktopScreenshots(*m_app.Fhind2(), *m_app.FHind(), m_dir);
+            const QStringList written
+                = SaveDesktopScreenshots(*m_app.desktopMonitor(), *m_app.floatingQuoteGrid(), m_dir);
             if (written.size() < 4)
                 fail(QStringLiteral("the desktop windows' pictures were not all written"));
         },

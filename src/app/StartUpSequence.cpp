@@ -1,14 +1,14 @@
 #include "app/StartUpSequence.h"
 
+#include "app/AboutBox.h"
 #include "app/DesktopWiring.h"
-#include "app/MessageBox.h"
-#include "app/UFlash.h"
-#include "app/Uabout.h"
-#include "app/Umain.h"
-#include "desktop/Uhind.h"
-#include "desktop/Uhind2.h"
+#include "app/MainWindow.h"
+#include "app/SplashScreen.h"
+#include "desktop/gui/DesktopMonitor.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 #include "store/Database.h"
-#include "store/Udata.h"
+#include "store/gui/SharedDatasets.h"
+#include "widgets/MessageBox.h"
 
 #include "DemoDatabase.h"
 #include "SimulatedMarket.h"
@@ -72,9 +72,9 @@ StartUpSequence::~StartUpSequence()
 {
     // The main form stops its worker before the data module and the market go.
     delete m_splash;
-    m_hind.reset();
-    m_hind2.reset();
-    m_main.reset();
+    m_floatingGrid.reset();
+    m_desktopMonitor.reset();
+    m_mainWindow.reset();
     m_data.reset();
 }
 
@@ -97,9 +97,9 @@ void StartUpSequence::begin()
     if (m_options.demo)
         startDemoMarket();
 
-    m_splash = new TFFlash;
-    connect(
-        m_splash, &TFFlash::painted, this, [this] { QTimer::singleShot(0, this, &StartUpSequence::createWindows); });
+    m_splash = new SplashScreen;
+    connect(m_splash, &SplashScreen::painted, this,
+        [this] { QTimer::singleShot(0, this, &StartUpSequence::createWindows); });
     // A desktop that never paints the splash must not hold the program back.
     QTimer::singleShot(500, this, &StartUpSequence::createWindows);
     m_splash->showCentred();
@@ -128,26 +128,27 @@ void StartUpSequence::createWindows()
         m_databasePath = QString::fromStdString(DefaultDatabasePath());
     }
 
-    m_data = std::make_unique<TData>();
-    if (!m_data->DataModuleCreate(m_databasePath))
+    m_data = std::make_unique<SharedDatasets>();
+    if (!m_data->open(m_databasePath))
         MessageBox::critical(nullptr, m_data->lastError());
 
     MainWindowOptions windowOptions;
     if (m_options.demo)
         windowOptions.captionSuffix = QStringLiteral(" [演示]");
-    m_main = std::make_unique<TFmain>(m_data.get(), windowOptions);
-    // The secondary windows follow in this order, all hidden: Fgf, Fgf_set, F_yj_gl, FYJ, Fhind2,
-    // FHind, Fabout.
-    m_hind2 = std::make_unique<TFhind2>(*m_data);
-    m_hind = std::make_unique<TFHind>(*m_data);
-    ConnectDesktopWindows(*m_main, *m_hind2, *m_hind);
-    m_about = new TFabout(m_main.get());
-    m_main->setAboutBox(m_about);
+    m_mainWindow = std::make_unique<MainWindow>(m_data.get(), windowOptions);
+    // The secondary windows follow in this order, all hidden: Fgf, Fgf_set, F_yj_gl, FYJ, desktopMonitor,
+    // floatingQuoteGrid, aboutBox.
+    m_desktopMonitor = std::make_unique<DesktopMonitor>(*m_data);
+    m_floatingGrid = std::make_unique<FloatingQuoteGrid>(*m_data);
+    ConnectDesktopWindows(*m_mainWindow, *m_desktopMonitor, *m_floatingGrid);
+    m_about = new AboutBox(m_mainWindow.get());
+    m_mainWindow->setAboutBox(m_about);
+    m_mainWindow->startUp();
 
     m_splash->hide();
     m_splash->deleteLater();
     m_splash = nullptr;
-    m_main->show();
+    m_mainWindow->show();
     emit windowsCreated();
 }
 

@@ -16,12 +16,12 @@ namespace sim {
 class SimulatedMarket;
 }
 
-class TData;
-class TFFlash;
-class TFabout;
-class TFHind;
-class TFhind2;
-class TFmain;
+class SharedDatasets;
+class SplashScreen;
+class AboutBox;
+class FloatingQuoteGrid;
+class DesktopMonitor;
+class MainWindow;
 
 struct StartOptions {
     bool demo = false; // the simulated market inside the process, with its own database
@@ -50,11 +50,11 @@ public:
     // Runs once; begin() calls it after the splash's first paint.
     void createWindows();
 
-    TData* Data() const { return m_data.get(); }
-    TFmain* Fmain() const { return m_main.get(); }
-    TFhind2* Fhind2() const { return m_hind2.get(); }
-    TFHind* FHind() const { return m_hind.get(); }
-    TFabout* Fabout() const { return m_about; }
+    SharedDatasets* datasets() const { return m_data.get(); }
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    DesktopMonitor* desktopMonitor() const { return m_desktopMonitor.get(); }
+    FloatingQuoteGrid* floatingQuoteGrid() const { return m_floatingGrid.get(); }
+    AboutBox* aboutBox() const { return m_about; }
     sim::SimulatedMarket* market() const { return m_market.get(); }
     const QString& databasePath() const { return m_databasePath; }
 
@@ -68,13 +68,13 @@ private:
     QString m_databasePath;
     std::unique_ptr<sim::SimulatedMarket> m_market;
     std::unique_ptr<QTemporaryDir> m_tempDir;
-    std::unique_ptr<TData> m_data;
-    std::unique_ptr<TFmain> m_main;
+    std::unique_ptr<SharedDatasets> m_data;
+    std::unique_ptr<MainWindow> m_mainWindow;
     // Top-level windows with no owner: they stay on the desktop while the main window hides.
-    std::unique_ptr<TFhind2> m_hind2;
-    std::unique_ptr<TFHind> m_hind;
-    TFFlash* m_splash = nullptr;
-    TFabout* m_about = nullptr;
+    std::unique_ptr<DesktopMonitor> m_desktopMonitor;
+    std::unique_ptr<FloatingQuoteGrid> m_floatingGrid;
+    SplashScreen* m_splash = nullptr;
+    AboutBox* m_about = nullptr;
     bool m_created = false;
 };
 

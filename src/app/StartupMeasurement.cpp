@@ -1,8 +1,8 @@
 #include "app/StartupMeasurement.h"
 
+#include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
 #include "app/StartUpSequence.h"
-#include "app/Umain.h"
 #include "stocks/WatchList.h"
 #include "store/Database.h"
 
@@ -66,12 +66,12 @@ StartupMeasurement::StartupMeasurement(StartUpSequence& app, QElapsedTimer since
 
 void StartupMeasurement::start()
 {
-    TFmain* main = m_app.Fmain();
-    connect(main, &TFmain::firstPainted, this, [this, main] {
+    MainWindow* main = m_app.mainWindow();
+    connect(main, &MainWindow::firstPainted, this, [this, main] {
         std::printf("first painted main window: %lld ms after main(), %.0f ms after process start; resident %ld KiB\n",
             static_cast<long long>(m_sinceMain.elapsed()), secondsSinceProcessStart() * 1000.0, residentKiB());
         std::fflush(stdout);
-        MonitoringCycle* cycle = main->Timer1();
+        MonitoringCycle* cycle = main->monitoringCycle();
         cycle->setEnabled(false);
         cycle->setInterval(20);
         connect(cycle, &MonitoringCycle::tickFinished, this, [this, cycle](const TickResult& r) {

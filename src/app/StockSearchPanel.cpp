@@ -1,10 +1,10 @@
 #include "app/StockSearchPanel.h"
 
 #include "app/Artwork.h"
-#include "app/BandHeader.h"
-#include "app/DataGrid.h"
 #include "stocks/StockSearch.h"
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
+#include "widgets/BandHeader.h"
+#include "widgets/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

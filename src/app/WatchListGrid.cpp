@@ -1,8 +1,8 @@
 #include "app/WatchListGrid.h"
 
-#include "app/BandHeader.h"
-#include "app/DataGrid.h"
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
+#include "widgets/BandHeader.h"
+#include "widgets/DataGrid.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // The desktop windows joined to the main form: open, close, minimise and the shake condition.
 #include "app/DesktopWiring.h"
-#include "desktop/Uhind.h"
-#include "desktop/Uhind2.h"
+#include "desktop/gui/DesktopMonitor.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 #include "support/GuiMainWindowFixture.h"
 
 using namespace tolvanik;
@@ -13,9 +13,9 @@ class DesktopWiringTest : public GuiMainWindowFixture {
 protected:
     void openAll()
     {
-        openWindow(50);
-        m_monitor = std::make_unique<TFhind2>(*m_data);
-        m_grid = std::make_unique<TFHind>(*m_data);
+        openWindow(50, Monitoring::On);
+        m_monitor = std::make_unique<DesktopMonitor>(*m_data);
+        m_grid = std::make_unique<FloatingQuoteGrid>(*m_data);
         ConnectDesktopWindows(*m_window, *m_monitor, *m_grid);
     }
     void TearDown() override
@@ -24,8 +24,8 @@ protected:
         m_monitor.reset();
         GuiMainWindowFixture::TearDown();
     }
-    std::unique_ptr<TFhind2> m_monitor;
-    std::unique_ptr<TFHind> m_grid;
+    std::unique_ptr<DesktopMonitor> m_monitor;
+    std::unique_ptr<FloatingQuoteGrid> m_grid;
 };
 
 TEST_F(DesktopWiringTest, OpenAndCloseFromTheMenus)
@@ -34,15 +34,15 @@ TEST_F(DesktopWiringTest, OpenAndCloseFromTheMenus)
     item("N32")->trigger();
     EXPECT_TRUE(m_monitor->isVisible());
     EXPECT_FALSE(m_window->isVisible());
-    EXPECT_FALSE(m_window->DesktopMonitorUnused);
+    EXPECT_FALSE(m_monitor->isUnusedSinceStart());
     EXPECT_EQ(m_monitor->width(), 240);
 
-    m_monitor->N1()->trigger(); // 关闭桌面
+    m_monitor->closeDesktopAction()->trigger(); // 关闭桌面
     EXPECT_FALSE(m_monitor->isVisible());
     EXPECT_TRUE(m_window->isVisible());
 
-    m_monitor->N2()->trigger(); // 退出软件 asks the application to end
-    EXPECT_FALSE(m_window->Timer1()->isEnabled());
+    m_monitor->exitAction()->trigger(); // 退出软件 asks the application to end
+    EXPECT_FALSE(m_window->monitoringCycle()->isEnabled());
 }
 
 TEST_F(DesktopWiringTest, NoMonitoredStockKeepsBothWindowsAsTheyWere)
@@ -59,10 +59,10 @@ TEST_F(DesktopWiringTest, NoMonitoredStockKeepsBothWindowsAsTheyWere)
 TEST_F(DesktopWiringTest, MinimisingBringsUpBothFloatingWindows)
 {
     openAll();
-    m_window->ApplicationEvents1Minimize();
+    m_window->announceMinimized();
     EXPECT_TRUE(m_monitor->isVisible());
     EXPECT_TRUE(m_grid->isVisible());
-    EXPECT_TRUE(m_window->DesktopMonitorUnused); // showing on minimise is not opening
+    EXPECT_TRUE(m_monitor->isUnusedSinceStart()); // showing on minimise is not opening
 }
 
 TEST_F(DesktopWiringTest, AnAlertShakesOnlyAfterTheMonitorWasOpenedWithTheShakeOn)
@@ -70,9 +70,9 @@ TEST_F(DesktopWiringTest, AnAlertShakesOnlyAfterTheMonitorWasOpenedWithTheShakeO
     // Every stock alerts on every tick: its rise price is 0.01.
     exec("UPDATE t_ss SET jg = 0.01");
     openAll();
-    QSignalSpy shakes(m_monitor.get(), &TFhind2::shakeFinished);
-    QSignalSpy ticks(m_window->Timer1(), &MonitoringCycle::tickFinished);
-    m_monitor->N7()->trigger(); // 抖动提醒 on, but the monitor was never opened
+    QSignalSpy shakes(m_monitor.get(), &DesktopMonitor::shakeFinished);
+    QSignalSpy ticks(m_window->monitoringCycle(), &MonitoringCycle::tickFinished);
+    m_monitor->shakeAction()->trigger(); // 抖动提醒 on, but the monitor was never opened
     ASSERT_TRUE(waitForTicks(ticks, 2));
     EXPECT_EQ(shakes.count(), 0);
     EXPECT_FALSE(m_monitor->isShaking());
@@ -84,7 +84,7 @@ TEST_F(DesktopWiringTest, AnAlertShakesOnlyAfterTheMonitorWasOpenedWithTheShakeO
     const int before = ticks.count();
     ASSERT_TRUE(waitForTicks(ticks, before + 3));
     EXPECT_LE(m_monitor->queuedShakes(), 4);
-    m_monitor->N7()->trigger(); // off: nothing more queued
+    m_monitor->shakeAction()->trigger(); // off: nothing more queued
     EXPECT_EQ(m_monitor->queuedShakes(), 0);
 }
 

@@ -3,14 +3,14 @@
 
 #include "support/GuiMainWindowFixture.h"
 
-#include "app/BandHeader.h"
-#include "app/DataGrid.h"
+#include "app/AboutBox.h"
 #include "app/IndexStrip.h"
 #include "app/MainStatusBar.h"
 #include "app/StockSearchPanel.h"
-#include "app/Uabout.h"
 #include "app/WatchListGrid.h"
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
+#include "widgets/BandHeader.h"
+#include "widgets/DataGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -187,7 +187,7 @@ TEST_F(MainWindowGuiTest, LayoutCarriesTheDesignNamesTabsAndColumns)
 TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
 {
     exec("UPDATE t_ss_dp SET lzs=7, lds=8, cps=9");
-    openWindow();
+    openWindow(50, Monitoring::On);
     IndexStrip* strip = m_window->indexStrip();
     EXPECT_EQ(queryNumber("SELECT SUM(lzs + lds + cps) FROM t_ss_dp"), 0.0) << "start-up zeroes the index streaks";
     const char* names[][2]
@@ -199,10 +199,10 @@ TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
             EXPECT_EQ(l->text(), "0");
     }
 
-    QSignalSpy finished(m_window->Timer1(), &MonitoringCycle::tickFinished);
+    QSignalSpy finished(m_window->monitoringCycle(), &MonitoringCycle::tickFinished);
     ASSERT_TRUE(waitForTicks(finished, 2));
-    m_window->Timer1()->setEnabled(false);
-    ASSERT_TRUE(WaitFor([&] { return !m_window->Timer1()->isTickRunning(); }));
+    m_window->monitoringCycle()->setEnabled(false);
+    ASSERT_TRUE(WaitFor([&] { return !m_window->monitoringCycle()->isTickRunning(); }));
 
     Database db = Database::open(m_dbPath);
     Statement indices = db.prepare("SELECT zs, lzs, lds, cps FROM t_ss_dp ORDER BY id");
@@ -245,7 +245,6 @@ TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
 TEST_F(MainWindowGuiTest, FooterSumsTheProfitAfterRefresh)
 {
     openWindow();
-    m_window->Timer1()->setEnabled(false);
     exec("UPDATE t_ss SET lr = CASE code WHEN 'sh600519' THEN 100.25 WHEN 'sz000001' THEN -40.5 "
          "WHEN 'sh601318' THEN 0.004 ELSE NULL END");
     item("N1")->trigger();
@@ -256,7 +255,6 @@ TEST_F(MainWindowGuiTest, FooterSumsTheProfitAfterRefresh)
 TEST_F(MainWindowGuiTest, CheckBoxColumnsAreTheOnlyEditableOnesAndWriteTheRow)
 {
     openWindow();
-    m_window->Timer1()->setEnabled(false);
     GridLayoutModel* model = m_window->watchListGrid()->grid()->layoutModel();
     for (int c = 0; c < model->columnCount(); ++c) {
         const bool checkable = model->flags(model->index(0, c)) & Qt::ItemIsUserCheckable;
@@ -273,7 +271,6 @@ TEST_F(MainWindowGuiTest, CheckBoxColumnsAreTheOnlyEditableOnesAndWriteTheRow)
 TEST_F(MainWindowGuiTest, StockBandStaysAtTheLeftWhileThePricesScroll)
 {
     openWindow();
-    m_window->Timer1()->setEnabled(false);
     DataGrid* grid = m_window->watchListGrid()->grid();
     QTableView* frozen = grid->frozenView();
     ASSERT_NE(frozen, nullptr);
@@ -303,11 +300,10 @@ class SearchGuiTest : public GuiMainWindowFixture, public ::testing::WithParamIn
 TEST_P(SearchGuiTest, SearchBoxNarrowsTheMasterList)
 {
     openWindow();
-    m_window->Timer1()->setEnabled(false);
     const SearchCase& c = GetParam();
-    m_window->N3Click();
+    m_window->showSearchPanel();
     m_window->searchPanel()->searchBox()->setText(QString::fromUtf8(c.typed));
-    DatasetModel* list = m_data->t_gp();
+    DatasetModel* list = m_data->masterList();
     QStringList codes;
     for (int r = 0; r < list->rowCount(); ++r)
         codes << list->value(r, "code").toString();
@@ -328,20 +324,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchGuiTest,
 TEST_F(MainWindowGuiTest, BlankSearchListsEveryStockAgain)
 {
     openWindow();
-    m_window->Timer1()->setEnabled(false);
     const int all = static_cast<int>(queryNumber("SELECT COUNT(*) FROM t_gp"));
     QLineEdit* box = m_window->searchPanel()->searchBox();
     box->setText("PAYX");
-    EXPECT_LT(m_data->t_gp()->rowCount(), all);
+    EXPECT_LT(m_data->masterList()->rowCount(), all);
     box->setText("   ");
-    EXPECT_EQ(m_data->t_gp()->rowCount(), all);
+    EXPECT_EQ(m_data->masterList()->rowCount(), all);
 }
 
 TEST_F(MainWindowGuiTest, AboutBoxAndSupportContact)
 {
     openWindow();
     item("N9")->trigger();
-    TFabout* about = m_window->aboutBox();
+    AboutBox* about = m_window->aboutBox();
     ASSERT_TRUE(WaitFor([&] { return about->isVisible(); }, 2000));
     EXPECT_EQ(about->windowTitle(), "关于我们");
     EXPECT_TRUE(about->isModal());

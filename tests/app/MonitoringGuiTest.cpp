@@ -5,7 +5,7 @@
 
 #include "app/MainStatusBar.h"
 #include "app/StartUpSequence.h"
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
 
 namespace tolvanik::test {
 namespace {
@@ -19,8 +19,8 @@ protected:
 TEST_F(MonitoringGuiTest, StopDuringATickLetsItFinishAndStartsNoOther)
 {
     slowNextTick();
-    openWindow();
-    MonitoringCycle* cycle = m_window->Timer1();
+    openWindow(50, Monitoring::On);
+    MonitoringCycle* cycle = m_window->monitoringCycle();
     QSignalSpy started(cycle, &MonitoringCycle::tickStarted);
     QSignalSpy finished(cycle, &MonitoringCycle::tickFinished);
     ASSERT_TRUE(started.wait(5000));
@@ -40,8 +40,8 @@ TEST_F(MonitoringGuiTest, StopDuringATickLetsItFinishAndStartsNoOther)
 TEST_F(MonitoringGuiTest, StartDuringATickNeverRunsASecondTick)
 {
     slowNextTick();
-    openWindow();
-    MonitoringCycle* cycle = m_window->Timer1();
+    openWindow(50, Monitoring::On);
+    MonitoringCycle* cycle = m_window->monitoringCycle();
     int running = 0;
     int mostAtOnce = 0;
     QObject::connect(cycle, &MonitoringCycle::tickStarted, [&] { mostAtOnce = std::max(mostAtOnce, ++running); });
@@ -63,8 +63,8 @@ TEST_F(MonitoringGuiTest, StartDuringATickNeverRunsASecondTick)
 TEST_F(MonitoringGuiTest, DatabaseErrorStopsMonitoringWithOneMessage)
 {
     exec("CREATE TRIGGER refuse BEFORE UPDATE OF zxj ON t_ss BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
-    openWindow();
-    MonitoringCycle* cycle = m_window->Timer1();
+    openWindow(50, Monitoring::On);
+    MonitoringCycle* cycle = m_window->monitoringCycle();
     QSignalSpy errors(cycle, &MonitoringCycle::databaseError);
     QSignalSpy started(cycle, &MonitoringCycle::tickStarted);
     ASSERT_TRUE(errors.wait(5000));
@@ -92,12 +92,12 @@ class NetworkNoteGuiTest : public GuiMainWindowFixture, public ::testing::WithPa
 TEST_P(NetworkNoteGuiTest, TroubleFromTheServiceIsANoteNotAMessage)
 {
     m_market->setFault(GetParam().fault);
-    openWindow();
-    QSignalSpy finished(m_window->Timer1(), &MonitoringCycle::tickFinished);
+    openWindow(50, Monitoring::On);
+    QSignalSpy finished(m_window->monitoringCycle(), &MonitoringCycle::tickFinished);
     ASSERT_TRUE(waitForTicks(finished, 2));
     EXPECT_TRUE(m_window->statusBarPanels()->panelText(2).startsWith(QString::fromUtf8(GetParam().noteStart)))
         << m_window->statusBarPanels()->panelText(2).toStdString();
-    EXPECT_TRUE(m_window->Timer1()->isEnabled());
+    EXPECT_TRUE(m_window->monitoringCycle()->isEnabled());
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -117,9 +117,9 @@ TEST_F(StartUpGuiTest, DatabaseThatCannotBeOpenedIsReportedOnceAndMonitoringStay
     QSignalSpy created(&startUp, &StartUpSequence::windowsCreated);
     startUp.begin();
     ASSERT_TRUE(created.wait(5000));
-    ASSERT_NE(startUp.Fmain(), nullptr);
-    EXPECT_TRUE(startUp.Fmain()->isVisible());
-    EXPECT_FALSE(startUp.Fmain()->Timer1()->isEnabled());
+    ASSERT_NE(startUp.mainWindow(), nullptr);
+    EXPECT_TRUE(startUp.mainWindow()->isVisible());
+    EXPECT_FALSE(startUp.mainWindow()->monitoringCycle()->isEnabled());
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].kind, MessageBox::Kind::Critical);
     EXPECT_TRUE(m_boxes[0].text.contains("missing")) << m_boxes[0].text.toStdString();
@@ -137,10 +137,10 @@ TEST_F(StartUpGuiTest, DemoStartsOnTheSimulatedMarketWithItsOwnDatabase)
     QSignalSpy created(&startUp, &StartUpSequence::windowsCreated);
     startUp.begin();
     ASSERT_TRUE(created.wait(5000));
-    EXPECT_TRUE(startUp.Fmain()->windowTitle().endsWith(" [演示]"));
+    EXPECT_TRUE(startUp.mainWindow()->windowTitle().endsWith(" [演示]"));
     EXPECT_EQ(qgetenv("TOLVANIK_QUOTE_URL").toStdString(), startUp.market()->baseUrl());
-    EXPECT_TRUE(startUp.Fmain()->Timer1()->isEnabled());
-    EXPECT_GT(startUp.Data()->t_ss()->rowCount(), 0);
+    EXPECT_TRUE(startUp.mainWindow()->monitoringCycle()->isEnabled());
+    EXPECT_GT(startUp.datasets()->watchList()->rowCount(), 0);
     EXPECT_TRUE(m_boxes.empty());
     qunsetenv("TOLVANIK_QUOTE_URL");
     qunsetenv("TOLVANIK_HISTORY_URL");

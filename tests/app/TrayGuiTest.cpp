@@ -47,15 +47,14 @@ TEST_P(TrayGuiTest, LeavingAndRestoringTheWindow)
 {
     const TrayCase& c = GetParam();
     m_trayAvailable = c.trayAvailable;
-    openWindow(1500);
-    int minimizeHooks = 0;
-    m_window->addMinimizeHook([&] { ++minimizeHooks; });
+    openWindow(1500, Monitoring::On);
+    QSignalSpy minimized(m_window.get(), &MainWindow::minimized);
     TrayIcon* tray = m_window->trayIcon();
     EXPECT_FALSE(tray->isIconShown()) << "no icon before the first minimise";
 
     leaveBy(c.path);
     ASSERT_TRUE(WaitFor([&] { return sentAway(); }, 3000));
-    EXPECT_EQ(minimizeHooks, 1);
+    EXPECT_EQ(minimized.count(), 1);
     EXPECT_EQ(tray->isIconShown(), c.trayAvailable);
     // Without a tray the window must stay reachable from the taskbar.
     if (!c.trayAvailable) {
@@ -72,7 +71,7 @@ TEST_P(TrayGuiTest, LeavingAndRestoringTheWindow)
         EXPECT_EQ(tray->lastBalloon()->milliseconds, 10000);
     }
     EXPECT_EQ(m_window->statusBarPanels()->panelText(2) == "Tolvanik正在运行中.....", fromFrame && !c.trayAvailable);
-    EXPECT_TRUE(m_window->Timer1()->isEnabled()) << "the program keeps monitoring";
+    EXPECT_TRUE(m_window->monitoringCycle()->isEnabled()) << "the program keeps monitoring";
 
     item("N8")->trigger();
     ASSERT_TRUE(WaitFor([&] { return m_window->isVisible() && !m_window->isMinimized(); }, 3000));
@@ -81,7 +80,7 @@ TEST_P(TrayGuiTest, LeavingAndRestoringTheWindow)
     // A second trip works the same way and counts once more.
     leaveBy(c.path);
     ASSERT_TRUE(WaitFor([&] { return sentAway(); }, 3000));
-    EXPECT_EQ(minimizeHooks, 2);
+    EXPECT_EQ(minimized.count(), 2);
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -101,17 +100,17 @@ TEST_F(FrameCommandGuiTest, OnlyTheWholeMinimiseAndCloseCommandsAreTaken)
     openWindow(1500);
     // Maximise, restore, and minimise with its low bits set go to the default handling.
     for (int command : { 0xF030, 0xF120, 0xF021, 0xF061 })
-        EXPECT_FALSE(m_window->WMsyscommand(command)) << std::hex << command;
+        EXPECT_FALSE(m_window->handleSystemCommand(command)) << std::hex << command;
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_FALSE(m_window->trayIcon()->isIconShown());
-    EXPECT_TRUE(m_window->WMsyscommand(TFmain::SC_CLOSE));
+    EXPECT_TRUE(m_window->handleSystemCommand(MainWindow::SC_CLOSE));
     EXPECT_FALSE(m_window->isVisible());
 }
 
 TEST_F(FrameCommandGuiTest, DoubleClickOnTheTrayIconRestores)
 {
     openWindow(1500);
-    m_window->WMsyscommand(TFmain::SC_MINIMIZE);
+    m_window->handleSystemCommand(MainWindow::SC_MINIMIZE);
     ASSERT_FALSE(m_window->isVisible());
     emit m_window->trayIcon()->restoreRequested();
     EXPECT_TRUE(WaitFor([&] { return m_window->isVisible(); }, 3000));

@@ -1,7 +1,7 @@
-#include "app/DataGrid.h"
-#include "app/MessageBox.h"
-#include "desktop/Uhind2.h"
+#include "desktop/gui/DesktopMonitor.h"
 #include "support/GuiDesktopFixture.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -60,7 +60,12 @@ protected:
         });
     }
 
-    bool open() { return OpenDesktopMonitor(m_data.database(), &m_main, *m_monitor, m_desktopMonitorUnused); }
+    bool open()
+    {
+        QSignalSpy opened(m_monitor.get(), &DesktopMonitor::opened);
+        m_monitor->openFromMenu();
+        return opened.count() == 1;
+    }
 
     QStringList m_messages;
 };
@@ -76,14 +81,14 @@ TEST_F(DesktopMonitorTest, IsAnUnownedSeeThroughToolWindowCreatedHidden)
     EXPECT_TRUE(m_monitor->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_FALSE(m_monitor->isVisible());
     EXPECT_EQ(m_monitor->size(), QSize(233, 233));
-    EXPECT_EQ(m_monitor->Image1()->toolTip(), "双击隐藏/显示(更多功能点右键)");
-    EXPECT_EQ(m_monitor->Panel3()->toolTip(), "双击隐藏/显示(更多功能点图标右键)");
+    EXPECT_EQ(m_monitor->icon()->toolTip(), "双击隐藏/显示(更多功能点右键)");
+    EXPECT_EQ(m_monitor->stocksPanel()->toolTip(), "双击隐藏/显示(更多功能点图标右键)");
 }
 
 TEST_F(DesktopMonitorTest, MenuItemsInOrderWithTheirMarks)
 {
     QStringList items;
-    for (const QAction* a : m_monitor->PopupMenu1()->actions())
+    for (const QAction* a : m_monitor->menu()->actions())
         items << a->objectName() + ' ' + a->text() + (a->isChecked() ? " ✓" : "");
     EXPECT_EQ(items,
         QStringList({ "N3 精减模式 ✓", "N7 抖动提醒", "N5 只显示图标", "N6 显示行情", "N1 关闭桌面", "N2 退出软件" }));
@@ -96,9 +101,9 @@ TEST_F(DesktopMonitorTest, OpenWithoutMonitoredStockOnlySaysSo)
         if (withUnmonitoredRow)
             addStock({ "sh600000", 10.0, 0.5, 0.0, "", false });
         EXPECT_FALSE(open());
-        EXPECT_TRUE(m_main.isVisible());
+        EXPECT_TRUE(m_mainWindow.isVisible());
         EXPECT_FALSE(m_monitor->isVisible());
-        EXPECT_TRUE(m_desktopMonitorUnused);
+        EXPECT_TRUE(m_monitor->isUnusedSinceStart());
         EXPECT_EQ(m_monitor->size(), QSize(233, 233));
     }
     EXPECT_EQ(m_messages, QStringList({ "至少需要选择一只监控股票", "至少需要选择一只监控股票" }));
@@ -113,18 +118,18 @@ TEST_F(DesktopMonitorTest, OpenHidesMainWindowAndPlacesMonitorTopRight)
     EXPECT_TRUE(open());
 
     EXPECT_TRUE(m_messages.isEmpty());
-    EXPECT_FALSE(m_main.isVisible());
+    EXPECT_FALSE(m_mainWindow.isVisible());
     EXPECT_TRUE(m_monitor->isVisible());
-    EXPECT_FALSE(m_desktopMonitorUnused);
+    EXPECT_FALSE(m_monitor->isUnusedSinceStart());
     // Width 240 at the top right; the height is left as it was.
     EXPECT_EQ(m_monitor->geometry(), QRect(workAreaWidth() - 240, 0, 240, 233));
     // Before the first tick only the indices are shown.
-    EXPECT_EQ(m_monitor->DBGridEh1()->layoutModel()->rowCount(), 0);
-    EXPECT_EQ(m_monitor->DBGridEh2()->layoutModel()->rowCount(), 4);
+    EXPECT_EQ(m_monitor->stocksGrid()->layoutModel()->rowCount(), 0);
+    EXPECT_EQ(m_monitor->indicesGrid()->layoutModel()->rowCount(), 4);
 
     afterTick();
-    ASSERT_EQ(m_monitor->DBGridEh1()->layoutModel()->rowCount(), 1);
-    EXPECT_EQ(m_monitor->DBGridEh1()->layoutModel()->text(0, 1), "平安银行");
+    ASSERT_EQ(m_monitor->stocksGrid()->layoutModel()->rowCount(), 1);
+    EXPECT_EQ(m_monitor->stocksGrid()->layoutModel()->text(0, 1), "平安银行");
 }
 
 // ---- sizes ----------------------------------------------------------------------------------
@@ -155,20 +160,20 @@ TEST_P(MonitorSizes, EveryOperationEndsAtTheTopRight)
             ASSERT_TRUE(open());
             break;
         case Op::DoubleClick:
-            m_monitor->Image1DblClick();
+            m_monitor->toggleExpanded();
             break;
         case Op::CompactMode:
-            m_monitor->N3Click();
+            m_monitor->toggleCompactMode();
             break;
         case Op::IconOnly:
-            m_monitor->N5Click();
+            m_monitor->toggleIconOnly();
             break;
         }
         SCOPED_TRACE(testing::Message() << "step " << n++);
         EXPECT_EQ(m_monitor->geometry(), QRect(QPoint(workAreaWidth() - step.size.width(), 0), step.size));
-        EXPECT_EQ(!m_monitor->Panel3()->isHidden(), step.gridsShown);
-        EXPECT_EQ(!m_monitor->Panel2()->isHidden(), step.gridsShown);
-        EXPECT_EQ(m_monitor->N3()->isChecked(), step.compact);
+        EXPECT_EQ(!m_monitor->stocksPanel()->isHidden(), step.gridsShown);
+        EXPECT_EQ(!m_monitor->indicesPanel()->isHidden(), step.gridsShown);
+        EXPECT_EQ(m_monitor->compactModeAction()->isChecked(), step.compact);
     }
 }
 
@@ -202,10 +207,10 @@ TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
 {
     const QStringList compact { "  ", "名称", "最新价", "涨跌幅" };
     const QStringList full = compact + QStringList { "最高价", "最低价", "涨跌额", "开盘价", "涨停价", "跌停价" };
-    const DataGrid& grid = *m_monitor->DBGridEh1();
+    const DataGrid& grid = *m_monitor->stocksGrid();
     EXPECT_EQ(visibleTitles(grid), compact);
 
-    m_monitor->N3Click();
+    m_monitor->toggleCompactMode();
     EXPECT_EQ(visibleTitles(grid), full);
     std::vector<int> widths;
     for (const char* f : { "tb", "name", "zxj", "zdf", "zgj", "zdj", "zde", "kpj", "ztj", "dtj" })
@@ -219,7 +224,7 @@ TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
     afterTick();
     EXPECT_EQ(visibleTitles(grid), full);
 
-    m_monitor->N3Click();
+    m_monitor->toggleCompactMode();
     EXPECT_EQ(visibleTitles(grid), compact);
 }
 
@@ -234,15 +239,15 @@ TEST_F(DesktopMonitorTest, RowColourFollowsChangeSign)
     db().exec("UPDATE t_ss_dp SET zdf = CASE code WHEN 'sh000001' THEN -0.01 WHEN 'sz399001' THEN 0 "
               "WHEN 'sz399005' THEN 0.01 ELSE NULL END");
     afterTick();
-    m_monitor->N3Click(); // every column of the row takes the colour, the full-mode ones too
+    m_monitor->toggleCompactMode(); // every column of the row takes the colour, the full-mode ones too
 
     const std::vector<QColor> expected { kBlue, kBlack, kRed, kBlack };
-    const DataGrid& grid = *m_monitor->DBGridEh1();
+    const DataGrid& grid = *m_monitor->stocksGrid();
     for (int row = 0; row < 4; ++row) {
         for (const char* f : { "name", "zxj", "zdf", "zgj", "dtj" })
             EXPECT_EQ(foreground(grid, row, f), expected[row]) << row << ' ' << f;
     }
-    const DataGrid& indices = *m_monitor->DBGridEh2();
+    const DataGrid& indices = *m_monitor->indicesGrid();
     for (int row = 0; row < 4; ++row) {
         for (const char* f : { "name", "zs", "zde", "zdf" })
             EXPECT_EQ(foreground(indices, row, f), expected[row]) << row << ' ' << f;
@@ -263,7 +268,7 @@ TEST_F(DesktopMonitorTest, MarkerColourComparesLatestPriceWithRiseAlertOnly)
     for (const Case& c : cases)
         addStock(c.stock);
     afterTick();
-    const DataGrid& grid = *m_monitor->DBGridEh1();
+    const DataGrid& grid = *m_monitor->stocksGrid();
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(grid.layoutModel()->text(row, grid.layoutModel()->columnOf("tb")), "●");
         EXPECT_EQ(foreground(grid, row, "tb"), cases[row].marker) << cases[row].stock.code;
@@ -275,25 +280,24 @@ TEST_F(DesktopMonitorTest, MarkerColourComparesLatestPriceWithRiseAlertOnly)
 
 TEST_F(DesktopMonitorTest, CloseFromMenuShowsMainWindowAndMarksMonitorUsed)
 {
-    QObject::connect(m_monitor.get(), &TFhind2::closeDesktopRequested, &m_main,
-        [this] { CloseDesktopMonitor(&m_main, *m_monitor, m_desktopMonitorUnused); });
-    m_main.hide();
+    m_mainWindow.hide();
     m_monitor->show();
 
-    m_monitor->N1Click();
+    m_monitor->closeDesktop();
 
-    EXPECT_TRUE(m_main.isVisible());
+    EXPECT_TRUE(m_mainWindow.isVisible());
     EXPECT_FALSE(m_monitor->isVisible());
-    EXPECT_FALSE(m_desktopMonitorUnused);
+    EXPECT_FALSE(m_monitor->isUnusedSinceStart());
 }
 
 TEST_F(DesktopMonitorTest, ExitAndShakeItemsSignal)
 {
-    QSignalSpy exit(m_monitor.get(), &TFhind2::exitRequested);
-    QSignalSpy shake(m_monitor.get(), &TFhind2::shakeSettingChanged);
-    m_monitor->N2Click();
-    m_monitor->N7Click();
-    m_monitor->N7Click();
+    QSignalSpy exit(m_monitor.get(), &DesktopMonitor::exitRequested);
+    QSignalSpy shake(m_monitor.get(), &DesktopMonitor::shakeAllowedChanged);
+    m_monitor->exitProgram();
+    m_monitor->closeDesktop(); // used once: from now on the shake item decides
+    m_monitor->toggleShakeReminder();
+    m_monitor->toggleShakeReminder();
     EXPECT_EQ(exit.count(), 1);
     ASSERT_EQ(shake.count(), 2);
     EXPECT_TRUE(shake.at(0).at(0).toBool());
@@ -305,12 +309,12 @@ TEST_F(DesktopMonitorTest, MouseOnTheIconAndTheStrip)
 {
     addStock({ "sz000001", 10.0, 0.5, 0.0 });
     ASSERT_TRUE(open());
-    QSignalSpy moves(m_monitor.get(), &TFhind2::moveRequested);
-    QLabel* icon = m_monitor->Image1();
+    QSignalSpy moves(m_monitor.get(), &DesktopMonitor::moveRequested);
+    QLabel* icon = m_monitor->icon();
 
     // Any button on the strip moves the window.
-    QTest::mousePress(m_monitor->Panel1(), Qt::RightButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(m_monitor->Panel1(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(m_monitor->iconStrip(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(m_monitor->iconStrip(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(moves.count(), 1);
 
     // A left click on the icon only moves once the pointer moves, so a double-click arrives.
@@ -325,9 +329,9 @@ TEST_F(DesktopMonitorTest, MouseOnTheIconAndTheStrip)
 
     // The right button opens the menu instead.
     QTest::mousePress(icon, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(m_monitor->PopupMenu1()->isVisible());
+    EXPECT_TRUE(m_monitor->menu()->isVisible());
     EXPECT_EQ(moves.count(), 2);
-    m_monitor->PopupMenu1()->hide();
+    m_monitor->menu()->hide();
 }
 
 // ---- shake ----------------------------------------------------------------------------------
@@ -360,12 +364,12 @@ TEST_F(DesktopMonitorTest, TwoShakesPlayOneAfterTheOtherAndEndWhereTheyStarted)
     ASSERT_TRUE(open());
     const QPoint start = m_monitor->pos();
     MoveRecorder recorder(*m_monitor);
-    QSignalSpy finished(m_monitor.get(), &TFhind2::shakeFinished);
+    QSignalSpy finished(m_monitor.get(), &DesktopMonitor::shakeFinished);
     std::vector<QPoint> atFinish;
-    QObject::connect(m_monitor.get(), &TFhind2::shakeFinished, [&] { atFinish.push_back(m_monitor->pos()); });
+    QObject::connect(m_monitor.get(), &DesktopMonitor::shakeFinished, [&] { atFinish.push_back(m_monitor->pos()); });
 
-    m_monitor->ShakeDesktopMonitor();
-    m_monitor->ShakeDesktopMonitor();
+    m_monitor->requestShake();
+    m_monitor->requestShake();
     EXPECT_TRUE(m_monitor->isShaking()); // the call returned while the shake goes on
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
@@ -385,8 +389,8 @@ TEST_F(DesktopMonitorTest, TwoShakesPlayOneAfterTheOtherAndEndWhereTheyStarted)
 TEST_F(DesktopMonitorTest, ShakeMovesAHiddenMonitorAndReturnsIt)
 {
     m_monitor->move(300, 40);
-    QSignalSpy finished(m_monitor.get(), &TFhind2::shakeFinished);
-    m_monitor->ShakeDesktopMonitor();
+    QSignalSpy finished(m_monitor.get(), &DesktopMonitor::shakeFinished);
+    m_monitor->requestShake();
     EXPECT_EQ(m_monitor->pos(), QPoint(300, 38));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(m_monitor->pos(), QPoint(300, 40));
@@ -396,18 +400,17 @@ TEST_F(DesktopMonitorTest, ShakeMovesAHiddenMonitorAndReturnsIt)
 TEST_F(DesktopMonitorTest, NoShakeUntilTheMonitorWasOpenedOrClosedOnce)
 {
     addStock({ "sz000001", 10.0, 0.5, 0.0 });
-    m_monitor->N7Click();
-    EXPECT_FALSE(DesktopShakeAllowed(m_desktopMonitorUnused, *m_monitor));
+    m_monitor->toggleShakeReminder();
+    EXPECT_FALSE(m_monitor->shakeAllowed());
 
     // Closing from its own menu counts as much as opening.
-    bool unused = true;
-    CloseDesktopMonitor(&m_main, *m_monitor, unused);
-    EXPECT_TRUE(DesktopShakeAllowed(unused, *m_monitor));
+    m_monitor->closeDesktop();
+    EXPECT_TRUE(m_monitor->shakeAllowed());
 
     ASSERT_TRUE(open());
-    EXPECT_TRUE(DesktopShakeAllowed(m_desktopMonitorUnused, *m_monitor));
-    m_monitor->N7Click();
-    EXPECT_FALSE(DesktopShakeAllowed(m_desktopMonitorUnused, *m_monitor));
+    EXPECT_TRUE(m_monitor->shakeAllowed());
+    m_monitor->toggleShakeReminder();
+    EXPECT_FALSE(m_monitor->shakeAllowed());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "desktop/Uhind.h"
-#include "desktop/Uhind2.h"
+#include "desktop/gui/DesktopMonitor.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 #include "stocks/WatchList.h"
 #include "store/Database.h"
-#include "store/DatasetModel.h"
-#include "store/Udata.h"
+#include "store/gui/DatasetModel.h"
+#include "store/gui/SharedDatasets.h"
 #include "support/TempDir.h"
 
 #include <QString>
@@ -37,11 +37,14 @@ protected:
     {
         const std::string path = m_dir.file("Data.db");
         Database::create(path);
-        ASSERT_TRUE(m_data.DataModuleCreate(QString::fromStdString(path))) << m_data.lastError().toStdString();
-        m_monitor = std::make_unique<TFhind2>(m_data);
-        m_grid = std::make_unique<TFHind>(m_data);
-        m_main.resize(400, 300);
-        m_main.show();
+        ASSERT_TRUE(m_data.open(QString::fromStdString(path))) << m_data.lastError().toStdString();
+        m_monitor = std::make_unique<DesktopMonitor>(m_data);
+        m_grid = std::make_unique<FloatingQuoteGrid>(m_data);
+        m_mainWindow.resize(400, 300);
+        m_mainWindow.show();
+        // What the application's wiring does with the monitor's own commands.
+        QObject::connect(m_monitor.get(), &DesktopMonitor::opened, &m_mainWindow, &QWidget::hide);
+        QObject::connect(m_monitor.get(), &DesktopMonitor::closeDesktopRequested, &m_mainWindow, &QWidget::show);
     }
 
     Database& db() { return *m_data.database(); }
@@ -71,11 +74,10 @@ protected:
     }
 
     TempDir m_dir;
-    TData m_data;
-    QWidget m_main;
-    bool m_desktopMonitorUnused = true;
-    std::unique_ptr<TFhind2> m_monitor;
-    std::unique_ptr<TFHind> m_grid;
+    SharedDatasets m_data;
+    QWidget m_mainWindow;
+    std::unique_ptr<DesktopMonitor> m_monitor;
+    std::unique_ptr<FloatingQuoteGrid> m_grid;
 };
 
 } // namespace tolvanik::test

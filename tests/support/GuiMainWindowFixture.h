@@ -4,13 +4,13 @@
 // and browser links answered by hooks. Header-only: GUI helpers stay out of the core test library.
 
 #include "app/ExternalLinks.h"
-#include "app/MessageBox.h"
+#include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
-#include "app/Umain.h"
 #include "stocks/WatchList.h"
 #include "store/Database.h"
-#include "store/Udata.h"
+#include "store/gui/SharedDatasets.h"
 #include "support/TempDir.h"
+#include "widgets/MessageBox.h"
 
 #include "SimulatedMarket.h"
 
@@ -87,15 +87,20 @@ protected:
         return st.step() ? st.real(0) : 0.0;
     }
 
-    void openWindow(int intervalMs = 50)
+    enum class Monitoring { Off, On };
+
+    // The window as start-up leaves it when `On`; otherwise idle, so nothing changes under the test.
+    void openWindow(int intervalMs = 50, Monitoring monitoring = Monitoring::Off)
     {
-        m_data = std::make_unique<TData>();
-        ASSERT_TRUE(m_data->DataModuleCreate(QString::fromStdString(m_dbPath))) << m_data->lastError().toStdString();
+        m_data = std::make_unique<SharedDatasets>();
+        ASSERT_TRUE(m_data->open(QString::fromStdString(m_dbPath))) << m_data->lastError().toStdString();
         MainWindowOptions options;
         options.quoteUrl = QString::fromStdString(m_market->baseUrl());
         options.trayAvailable = [this] { return m_trayAvailable; };
         options.monitoringIntervalMs = intervalMs;
-        m_window = std::make_unique<TFmain>(m_data.get(), options);
+        m_window = std::make_unique<MainWindow>(m_data.get(), options);
+        if (monitoring == Monitoring::On)
+            m_window->startUp();
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -116,8 +121,8 @@ protected:
     TempDir m_dir;
     std::string m_dbPath;
     std::unique_ptr<sim::SimulatedMarket> m_market;
-    std::unique_ptr<TData> m_data;
-    std::unique_ptr<TFmain> m_window;
+    std::unique_ptr<SharedDatasets> m_data;
+    std::unique_ptr<MainWindow> m_window;
     std::vector<MessageBox::Shown> m_boxes;
     std::vector<QUrl> m_opened;
     bool m_trayAvailable = true;

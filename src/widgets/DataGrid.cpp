@@ -1,6 +1,6 @@
-#include "app/DataGrid.h"
+#include "widgets/DataGrid.h"
 
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/Uabout.h"
+#include "app/AboutBox.h"
 
 #include "app/Artwork.h"
 
@@ -11,7 +11,7 @@
 
 namespace tolvanik {
 
-TFabout::TFabout(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Fabout"));
@@ -50,7 +50,7 @@ TFabout::TFabout(QWidget* parent)
     setFixedSize(380, 210);
 }
 
-void TFabout::showModal()
+void AboutBox::showModal()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -5,13 +5,13 @@
 namespace tolvanik {
 
 // The splash window: borderless, centred, one picture.
-class TFFlash final : public QWidget {
+class SplashScreen final : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr QSize kClientSize { 551, 387 };
 
-    explicit TFFlash(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
     void showCentred();
 
 signals:

@@ -1,12 +1,11 @@
-#include "desktop/Uhind.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 
-#include "app/DataGrid.h"
 #include "desktop/DesktopRules.h"
-#include "desktop/UDesktopLook.h"
-#include "desktop/UWindowMover.h"
-#include "desktop/Uhind2.h"
-#include "store/DatasetModel.h"
-#include "store/Udata.h"
+#include "desktop/gui/DesktopLook.h"
+#include "store/gui/DatasetModel.h"
+#include "store/gui/SharedDatasets.h"
+#include "widgets/DataGrid.h"
+#include "widgets/WindowMover.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -38,13 +37,13 @@ GridColumn column(const char* field, const char* title, int width, const char* f
 
 } // namespace
 
-TFHind::TFHind(TData& data)
+FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_panel1(new QWidget(this))
-    , m_image1(new QLabel(m_panel1))
+    , m_iconStrip(new QWidget(this))
+    , m_icon(new QLabel(m_iconStrip))
     , m_grid(new DataGrid(this))
-    , m_popupMenu1(new QMenu(this))
-    , m_n1(m_popupMenu1->addAction(QStringLiteral("关闭")))
+    , m_menu(new QMenu(this))
+    , m_closeAction(m_menu->addAction(QStringLiteral("关闭")))
     , m_mover(new WindowMover(*this))
 {
     setObjectName(QStringLiteral("FHind"));
@@ -59,36 +58,36 @@ TFHind::TFHind(TData& data)
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(m_panel1);
+    rows->addWidget(m_iconStrip);
     rows->addWidget(m_grid, 1);
 
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
-    m_panel1->setFixedHeight(kStripHeight);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(kIconLeft, 0, 32, 32);
-    m_image1->setPixmap(DesktopIconPixmap(32));
+    m_iconStrip->setObjectName(QStringLiteral("Panel1"));
+    m_iconStrip->setFixedHeight(kStripHeight);
+    m_icon->setObjectName(QStringLiteral("Image1"));
+    m_icon->setGeometry(kIconLeft, 0, 32, 32);
+    m_icon->setPixmap(DesktopIconPixmap(32));
 
-    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_n1->setObjectName(QStringLiteral("N1"));
-    connect(m_n1, &QAction::triggered, this, &QWidget::hide);
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_closeAction->setObjectName(QStringLiteral("N1"));
+    connect(m_closeAction, &QAction::triggered, this, &QWidget::hide);
 
     buildGrid(data);
 
     // A press anywhere moves the window, except the icon's right button, which opens its menu.
     // This filter goes first so that it sees the icon's events after the mover.
-    m_image1->installEventFilter(this);
+    m_icon->installEventFilter(this);
     m_mover->watch(this, Qt::AllButtons);
-    m_mover->watch(m_panel1, Qt::AllButtons);
-    m_mover->watch(m_image1, Qt::LeftButton | Qt::MiddleButton);
+    m_mover->watch(m_iconStrip, Qt::AllButtons);
+    m_mover->watch(m_icon, Qt::LeftButton | Qt::MiddleButton);
     m_mover->watch(m_grid->view()->viewport(), Qt::AllButtons);
     m_mover->watch(m_grid->view()->horizontalHeader(), Qt::AllButtons);
     m_mover->watch(m_grid->view()->verticalHeader(), Qt::AllButtons);
-    connect(m_mover, &WindowMover::moveRequested, this, &TFHind::moveRequested);
+    connect(m_mover, &WindowMover::moveRequested, this, &FloatingQuoteGrid::moveRequested);
 }
 
-TFHind::~TFHind() = default;
+FloatingQuoteGrid::~FloatingQuoteGrid() = default;
 
-void TFHind::buildGrid(TData& data)
+void FloatingQuoteGrid::buildGrid(SharedDatasets& data)
 {
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     MakeSeeThroughGrid(*m_grid, kFontPixels, TitleMaroon());
@@ -107,46 +106,40 @@ void TFHind::buildGrid(TData& data)
         column("kpj", "开盘价", 51), column("zspj", "昨收盘", 48), column("ztj", "涨停价", 53),
         column("dtj", "跌停价", 52), column("cbj", "成本价", 48, "#0.00"), column("cygf", "持有股数", 62),
         column("hs", "换手", 42) };
-    m_grid->setDataset(data.t_ss(), WithHiddenFields(std::move(columns), data.t_ss()->fields()));
+    m_grid->setDataset(data.watchList(), WithHiddenFields(std::move(columns), data.watchList()->fields()));
 }
 
-bool TFHind::eventFilter(QObject* watched, QEvent* event)
+bool FloatingQuoteGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_image1)
+    if (watched != m_icon)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::ContextMenu) {
         // Also follows a right press on some platforms, which has opened the menu already.
-        if (!m_popupMenu1->isVisible())
-            m_popupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        if (!m_menu->isVisible())
+            m_menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     // The icon's presses must not reach the strip too, or a right click would start a move.
     if (event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::RightButton)
-            m_popupMenu1->popup(press->globalPosition().toPoint());
+            m_menu->popup(press->globalPosition().toPoint());
         event->accept();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TFHind::N1Click() { m_n1->trigger(); }
+void FloatingQuoteGrid::closeGrid() { m_closeAction->trigger(); }
 
-void TFHind::ApplicationEvents1Minimize() { showNormal(); }
+void FloatingQuoteGrid::showOnApplicationMinimize() { showNormal(); }
 
-void TFHind::Button4Click(QWidget* mainWindow)
+void FloatingQuoteGrid::showInPlaceOf(QWidget* mainWindow)
 {
     if (mainWindow)
         mainWindow->hide();
     show();
     raise();
-}
-
-void ApplicationMinimizeHook(TFhind2& monitor, TFHind& grid)
-{
-    monitor.ApplicationEvents1Minimize();
-    grid.ApplicationEvents1Minimize();
 }
 
 } // namespace tolvanik

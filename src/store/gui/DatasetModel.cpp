@@ -1,4 +1,4 @@
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
 
 #include "store/Database.h"
 

@@ -1,7 +1,7 @@
-#include "desktop/UDesktopScreenshots.h"
+#include "desktop/gui/DesktopScreenshots.h"
 
-#include "desktop/Uhind.h"
-#include "desktop/Uhind2.h"
+#include "desktop/gui/DesktopMonitor.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 
 #include <QDir>
 #include <QImage>
@@ -29,7 +29,7 @@ bool saveOnBackdrop(QWidget& window, const QString& path)
 
 } // namespace
 
-QStringList SaveDesktopScreenshots(TFhind2& monitor, TFHind& grid, const QString& dir)
+QStringList SaveDesktopScreenshots(DesktopMonitor& monitor, FloatingQuoteGrid& grid, const QString& dir)
 {
     QDir().mkpath(dir);
     const QDir folder(dir);
@@ -42,21 +42,21 @@ QStringList SaveDesktopScreenshots(TFhind2& monitor, TFHind& grid, const QString
 
     const QRect monitorGeometry = monitor.geometry();
     const bool compact = monitor.isCompactMode();
-    const bool panelsShown = !monitor.Panel3()->isHidden();
+    const bool panelsShown = !monitor.stocksPanel()->isHidden();
 
-    monitor.SetCompactMode(true);
-    monitor.ShowExpanded();
+    monitor.setCompactMode(true);
+    monitor.showExpanded();
     save(monitor, "desktop-monitor-expanded.png");
-    monitor.ShowCollapsed();
+    monitor.showCollapsed();
     save(monitor, "desktop-monitor-collapsed.png");
-    monitor.ShowExpanded();
-    monitor.SetCompactMode(false);
+    monitor.showExpanded();
+    monitor.setCompactMode(false);
     save(monitor, "desktop-monitor-full.png");
     save(grid, "floating-grid.png");
 
-    monitor.SetCompactMode(compact);
-    monitor.Panel3()->setVisible(panelsShown);
-    monitor.Panel2()->setVisible(panelsShown);
+    monitor.setCompactMode(compact);
+    monitor.stocksPanel()->setVisible(panelsShown);
+    monitor.indicesPanel()->setVisible(panelsShown);
     monitor.setGeometry(monitorGeometry);
     return written;
 }

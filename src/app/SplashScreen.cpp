@@ -1,4 +1,4 @@
-#include "app/UFlash.h"
+#include "app/SplashScreen.h"
 
 #include "app/Artwork.h"
 
@@ -8,7 +8,7 @@
 
 namespace tolvanik {
 
-TFFlash::TFFlash(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_picture(SplashPicture(kClientSize))
 {
@@ -17,7 +17,7 @@ TFFlash::TFFlash(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TFFlash::showCentred()
+void SplashScreen::showCentred()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -26,7 +26,7 @@ void TFFlash::showCentred()
     show();
 }
 
-void TFFlash::paintEvent(QPaintEvent*)
+void SplashScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);

@@ -9,31 +9,30 @@ class QMenu;
 namespace tolvanik {
 
 class DataGrid;
-class TData;
-class TFhind2;
+class SharedDatasets;
 class WindowMover;
 
 // The full floating quote grid: the whole watch list on a see-through, frameless, always-on-top
 // window that the user drags anywhere and closes from its icon's menu.
-class TFHind final : public QWidget {
+class FloatingQuoteGrid final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFHind(TData& data);
-    ~TFHind() override;
+    explicit FloatingQuoteGrid(SharedDatasets& data);
+    ~FloatingQuoteGrid() override;
 
-    QWidget* Panel1() const { return m_panel1; }
-    QLabel* Image1() const { return m_image1; }
-    DataGrid* DBGridEh1() const { return m_grid; }
-    QMenu* PopupMenu1() const { return m_popupMenu1; }
-    QAction* N1() const { return m_n1; }
+    QWidget* iconStrip() const { return m_iconStrip; }
+    QLabel* icon() const { return m_icon; }
+    DataGrid* grid() const { return m_grid; }
+    QMenu* menu() const { return m_menu; }
+    QAction* closeAction() const { return m_closeAction; }
 
     // "关闭": hides the window; the main window is left as it is.
-    void N1Click();
+    void closeGrid();
     // On application minimise: shown in the normal state at the current geometry.
-    void ApplicationEvents1Minimize();
+    void showOnApplicationMinimize();
     // The main window's hidden button: hides the main window and shows this one.
-    void Button4Click(QWidget* mainWindow);
+    void showInPlaceOf(QWidget* mainWindow);
 
 signals:
     // A press handed the window to the system to move.
@@ -43,17 +42,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildGrid(TData& data);
+    void buildGrid(SharedDatasets& data);
 
-    QWidget* m_panel1;
-    QLabel* m_image1;
+    QWidget* m_iconStrip;
+    QLabel* m_icon;
     DataGrid* m_grid;
-    QMenu* m_popupMenu1;
-    QAction* m_n1;
+    QMenu* m_menu;
+    QAction* m_closeAction;
     WindowMover* m_mover;
 };
-
-// The application was minimised: both floating windows come up, wherever they were.
-void ApplicationMinimizeHook(TFhind2& monitor, TFHind& grid);
 
 } // namespace tolvanik

@@ -1,4 +1,4 @@
-#include "app/BandHeader.h"
+#include "widgets/BandHeader.h"
 
 #include <QHeaderView>
 #include <QPainter>

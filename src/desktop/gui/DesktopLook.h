@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DataGrid.h"
 #include "desktop/DesktopRules.h"
+#include "widgets/DataGrid.h"
 
 #include <QColor>
 #include <QPixmap>

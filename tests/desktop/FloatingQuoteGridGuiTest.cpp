@@ -1,8 +1,8 @@
-#include "app/DataGrid.h"
-#include "desktop/UDesktopScreenshots.h"
-#include "desktop/Uhind.h"
-#include "desktop/Uhind2.h"
+#include "desktop/gui/DesktopMonitor.h"
+#include "desktop/gui/DesktopScreenshots.h"
+#include "desktop/gui/FloatingQuoteGrid.h"
 #include "support/GuiDesktopFixture.h"
+#include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,7 +22,7 @@ using namespace tolvanik::test;
 
 namespace {
 
-using FloatingGridTest = GuiDesktopFixture;
+using FloatingQuoteGridTest = GuiDesktopFixture;
 
 // Pixels of a screenshot that differ from its backdrop (the top-left corner is see-through).
 int drawnPixels(const QImage& image)
@@ -36,7 +36,7 @@ int drawnPixels(const QImage& image)
     return drawn;
 }
 
-TEST_F(FloatingGridTest, IsASeeThroughWindowCentredOnTheScreen)
+TEST_F(FloatingQuoteGridTest, IsASeeThroughWindowCentredOnTheScreen)
 {
     EXPECT_EQ(m_grid->objectName(), "FHind");
     const Qt::WindowFlags flags = m_grid->windowFlags();
@@ -46,20 +46,20 @@ TEST_F(FloatingGridTest, IsASeeThroughWindowCentredOnTheScreen)
     EXPECT_FALSE(m_grid->isVisible());
     EXPECT_EQ(m_grid->size(), QSize(725, 421));
     EXPECT_EQ(m_grid->geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
-    EXPECT_EQ(m_grid->Image1()->geometry().left(), 689);
+    EXPECT_EQ(m_grid->icon()->geometry().left(), 689);
     QStringList menu;
-    for (const QAction* a : m_grid->PopupMenu1()->actions())
+    for (const QAction* a : m_grid->menu()->actions())
         menu << a->objectName() + ' ' + a->text();
     EXPECT_EQ(menu, QStringList { "N1 关闭" });
 }
 
-TEST_F(FloatingGridTest, ShowsEveryWatchListRowInFifteenColumns)
+TEST_F(FloatingQuoteGridTest, ShowsEveryWatchListRowInFifteenColumns)
 {
     addStock({ "sz000001", 10.0, 0.5, 0.0, "", true, 12.5 });
     addStock({ "sh600000", 8.0, -0.5, 0.0, "", false, 7 });
     afterTick();
 
-    const DataGrid& grid = *m_grid->DBGridEh1();
+    const DataGrid& grid = *m_grid->grid();
     const GridLayoutModel& model = *grid.layoutModel();
     const auto* header = grid.view()->horizontalHeader();
     QStringList titles;
@@ -86,53 +86,55 @@ TEST_F(FloatingGridTest, ShowsEveryWatchListRowInFifteenColumns)
     EXPECT_EQ(grid.view()->selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
-TEST_F(FloatingGridTest, APressOnARowMovesTheWindowAndSelectsTheRow)
+TEST_F(FloatingQuoteGridTest, APressOnARowMovesTheWindowAndSelectsTheRow)
 {
     addStock({ "sz000001", 10.0, 0.5, 0.0 });
     afterTick();
     m_grid->show();
-    QSignalSpy moves(m_grid.get(), &TFHind::moveRequested);
-    QTableView* view = m_grid->DBGridEh1()->view();
+    QSignalSpy moves(m_grid.get(), &FloatingQuoteGrid::moveRequested);
+    QTableView* view = m_grid->grid()->view();
     const QRect cell = view->visualRect(view->model()->index(0, 1));
 
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(moves.count(), 1);
-    EXPECT_EQ(m_grid->DBGridEh1()->selectedRow(), 0);
+    EXPECT_EQ(m_grid->grid()->selectedRow(), 0);
 
-    QTest::mousePress(m_grid->Panel1(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(m_grid->Panel1(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(m_grid->iconStrip(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(m_grid->iconStrip(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(moves.count(), 2);
 
     // The icon's right button opens its menu and moves nothing.
-    QTest::mousePress(m_grid->Image1(), Qt::RightButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(m_grid->Image1(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(m_grid->icon(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(m_grid->icon(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(moves.count(), 2);
-    EXPECT_TRUE(m_grid->PopupMenu1()->isVisible());
-    m_grid->PopupMenu1()->hide();
+    EXPECT_TRUE(m_grid->menu()->isVisible());
+    m_grid->menu()->hide();
 }
 
-TEST_F(FloatingGridTest, CloseHidesItAndLeavesTheMainWindowHidden)
+TEST_F(FloatingQuoteGridTest, CloseHidesItAndLeavesTheMainWindowHidden)
 {
-    m_main.hide();
-    ApplicationMinimizeHook(*m_monitor, *m_grid);
+    m_mainWindow.hide();
+    m_monitor->showOnApplicationMinimize();
+    m_grid->showOnApplicationMinimize();
     ASSERT_TRUE(m_grid->isVisible());
 
-    m_grid->N1Click();
+    m_grid->closeGrid();
 
     EXPECT_FALSE(m_grid->isVisible());
-    EXPECT_FALSE(m_main.isVisible());
+    EXPECT_FALSE(m_mainWindow.isVisible());
     EXPECT_TRUE(m_monitor->isVisible());
 }
 
-TEST_F(FloatingGridTest, MinimiseShowsBothWindowsWhereTheyWere)
+TEST_F(FloatingQuoteGridTest, MinimiseShowsBothWindowsWhereTheyWere)
 {
     // Never opened: both come up at their start-up geometry, the grid where it was dragged.
     const QRect monitorGeometry = m_monitor->geometry();
     m_grid->move(120, 80);
-    m_main.hide();
+    m_mainWindow.hide();
 
-    ApplicationMinimizeHook(*m_monitor, *m_grid);
+    m_monitor->showOnApplicationMinimize();
+    m_grid->showOnApplicationMinimize();
 
     EXPECT_TRUE(m_monitor->isVisible());
     EXPECT_TRUE(m_grid->isVisible());
@@ -140,29 +142,30 @@ TEST_F(FloatingGridTest, MinimiseShowsBothWindowsWhereTheyWere)
     EXPECT_EQ(m_grid->windowState(), Qt::WindowNoState);
     EXPECT_EQ(m_monitor->geometry(), monitorGeometry);
     EXPECT_EQ(m_grid->geometry(), QRect(120, 80, 725, 421));
-    EXPECT_TRUE(m_desktopMonitorUnused);
+    EXPECT_TRUE(m_monitor->isUnusedSinceStart());
 
     // A collapsed monitor that was closed comes back collapsed.
-    m_monitor->ShowCollapsed();
+    m_monitor->showCollapsed();
     m_monitor->hide();
-    ApplicationMinimizeHook(*m_monitor, *m_grid);
+    m_monitor->showOnApplicationMinimize();
+    m_grid->showOnApplicationMinimize();
     EXPECT_TRUE(m_monitor->isVisible());
     EXPECT_EQ(m_monitor->size(), QSize(35, 35));
 }
 
-TEST_F(FloatingGridTest, Button4HidesTheMainWindowAndShowsTheGrid)
+TEST_F(FloatingQuoteGridTest, Button4HidesTheMainWindowAndShowsTheGrid)
 {
-    m_grid->Button4Click(&m_main);
-    EXPECT_FALSE(m_main.isVisible());
+    m_grid->showInPlaceOf(&m_mainWindow);
+    EXPECT_FALSE(m_mainWindow.isVisible());
     EXPECT_TRUE(m_grid->isVisible());
 }
 
-TEST_F(FloatingGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
+TEST_F(FloatingQuoteGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
 {
     addStock({ "sz000001", 10.52, 1.25, 10.00, "●" });
     addStock({ "sh600000", 7.31, -0.82, 0.0 });
     afterTick();
-    m_monitor->ShowCollapsed();
+    m_monitor->showCollapsed();
     const QRect before = m_monitor->geometry();
 
     const QString dir = QString::fromStdString(m_dir.file("shots"));
@@ -178,7 +181,7 @@ TEST_F(FloatingGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
         EXPECT_GT(drawnPixels(image), image.width() * image.height() / 50) << name;
     }
     EXPECT_EQ(m_monitor->geometry(), before);
-    EXPECT_TRUE(m_monitor->Panel3()->isHidden());
+    EXPECT_TRUE(m_monitor->stocksPanel()->isHidden());
     EXPECT_TRUE(m_monitor->isCompactMode());
     EXPECT_FALSE(m_monitor->isVisible());
     EXPECT_FALSE(m_grid->isVisible());

@@ -5,7 +5,6 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <vector>
 
 class QSplitter;
 class QTabWidget;
@@ -17,8 +16,8 @@ class IndexStrip;
 class MainStatusBar;
 class MonitoringCycle;
 class StockSearchPanel;
-class TData;
-class TFabout;
+class SharedDatasets;
+class AboutBox;
 class TrayIcon;
 class WatchListGrid;
 struct TickResult;
@@ -27,12 +26,12 @@ struct MainWindowOptions {
     QString captionSuffix; // " [演示]" on the simulated market
     QString quoteUrl; // empty: the configured quote service
     std::function<bool()> trayAvailable; // empty: ask the desktop
-    int monitoringIntervalMs = 1500; // Timer1's interval
+    int monitoringIntervalMs = 1500; // monitoringCycle's interval
 };
 
-// Fmain: the watch list with live quotes, the index strip, the master-list panel on the left,
+// mainWindow: the watch list with live quotes, the index strip, the master-list panel on the left,
 // the analysis tabs at the bottom, the menus, the tray and the monitoring timer.
-class TFmain final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -40,52 +39,44 @@ public:
     static constexpr int SC_CLOSE = 0xF060;
     static const QString kBalloonText;
 
-    TFmain(TData* data, MainWindowOptions options = {}, QWidget* parent = nullptr);
-    ~TFmain() override;
+    MainWindow(SharedDatasets* data, MainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // True until the desktop monitor is first opened or closed from its own menu; no shake
-    // happens while it is true.
-    bool DesktopMonitorUnused = true;
+    // The session's start: index streaks zeroed, browser tabs pointed at their pages, monitoring
+    // on. Start-up calls it once the windows exist; a window made without it stays idle.
+    void startUp();
 
-    // Start-up of the form: streaks zeroed, browser tabs pointed at their pages, monitoring on.
-    void FormCreate();
-
-    // Desktop-monitor command (N32, N33, N39): runs the hook the desktop windows install.
-    void N32Click();
-    void setDesktopMonitorHook(std::function<void()> hook) { m_desktopMonitorHook = std::move(hook); }
+    // "桌面监控" in the grid's, the tray's and the main menu: asks for the desktop monitor.
+    void openDesktopMonitor();
     // Runs whenever the application is minimised, by the frame or any other path.
-    void ApplicationEvents1Minimize();
-    void addMinimizeHook(std::function<void()> hook) { m_minimizeHooks.push_back(std::move(hook)); }
+    void announceMinimized();
 
     // The frame's minimise and close; true when handled (every other command: false).
-    bool WMsyscommand(int command);
-    void N8Click(); // restore from the tray
-    void N11Click(); // end the application
+    bool handleSystemCommand(int command);
+    void restoreFromTray();
+    void exitApplication();
 
-    // Left panel: 151 or 145 pixels wide, or 0 and hidden.
-    void N3Click() { showLeftPanel(151); }
-    void N29Click() { showLeftPanel(151); }
-    void N31Click() { showLeftPanel(145); }
-    void N2Click() { hideLeftPanel(); }
-    void N41Click() { hideLeftPanel(); }
-    // Bottom panel.
-    void N4Click() { setBottomPanelVisible(true); }
-    void N5Click() { setBottomPanelVisible(false); }
-    void cxPageControl3DblClick();
-    // Re-read the watch list / the daily history with their current SQL.
-    void N1Click();
-    void MenuItem1Click();
-    void N20Click(); // about box
-    void N19Click(); // support contact
+    // The master-list panel on the left: 151 pixels wide for searching, 145 for maintenance.
+    void showSearchPanel() { showLeftPanel(151); }
+    void showStockMaintenancePanel() { showLeftPanel(145); }
+    void hideSearchPanel() { hideLeftPanel(); }
+    void showBottomPanel() { setBottomPanelVisible(true); }
+    void hideBottomPanel() { setBottomPanelVisible(false); }
+    void toggleBottomPanel();
+    // Re-read the watch list / the daily history with their current query.
+    void reloadWatchList();
+    void reloadDailyHistory();
+    void showAboutBox();
+    void showSupportContact();
 
     int leftPanelWidth() const;
     bool isBottomPanelVisible() const;
     int bottomPanelHeight() const;
 
-    void setAboutBox(TFabout* about) { m_about = about; }
-    TFabout* aboutBox();
-    TData* data() const { return m_data; }
-    MonitoringCycle* Timer1() const { return m_timer1; }
+    void setAboutBox(AboutBox* about) { m_about = about; }
+    AboutBox* aboutBox();
+    SharedDatasets* data() const { return m_data; }
+    MonitoringCycle* monitoringCycle() const { return m_monitoringCycle; }
     TrayIcon* trayIcon() const { return m_tray; }
     const MainMenus& menus() const { return m_menus; }
     IndexStrip* indexStrip() const { return m_indexStrip; }
@@ -96,6 +87,8 @@ public:
 signals:
     // The window has been painted for the first time.
     void firstPainted();
+    void desktopMonitorRequested();
+    void minimized();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,30 +108,28 @@ private:
     void onTickFinished(const TickResult& result);
     void onDatabaseError(const QString& message);
 
-    TData* m_data;
+    SharedDatasets* m_data;
     MainWindowOptions m_options;
     MainMenus m_menus;
-    QTabWidget* m_pageControl1 = nullptr;
-    QTabWidget* m_pageControl3 = nullptr;
-    QTabWidget* m_pageControl2 = nullptr;
-    QSplitter* m_splitter1 = nullptr;
-    QSplitter* m_splitter2 = nullptr;
+    QTabWidget* m_mainTabs = nullptr;
+    QTabWidget* m_quoteTabs = nullptr;
+    QTabWidget* m_bottomTabs = nullptr;
+    QSplitter* m_searchSplitter = nullptr;
+    QSplitter* m_bottomSplitter = nullptr;
     StockSearchPanel* m_search = nullptr;
     IndexStrip* m_indexStrip = nullptr;
     WatchListGrid* m_watchList = nullptr;
-    BrowserTab* m_webBrowser5 = nullptr;
-    BrowserTab* m_webBrowser6 = nullptr;
+    BrowserTab* m_newsBrowser = nullptr;
+    BrowserTab* m_siteBrowser = nullptr;
     MainStatusBar* m_statusBar = nullptr;
     TrayIcon* m_tray = nullptr;
-    MonitoringCycle* m_timer1 = nullptr;
-    TFabout* m_about = nullptr;
+    MonitoringCycle* m_monitoringCycle = nullptr;
+    AboutBox* m_about = nullptr;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;
     bool m_away = false; // in the tray or minimised, until restored
     bool m_painted = false;
-    std::function<void()> m_desktopMonitorHook;
-    std::vector<std::function<void()>> m_minimizeHooks;
 };
 
 } // namespace tolvanik

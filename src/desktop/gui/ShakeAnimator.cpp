@@ -1,4 +1,4 @@
-#include "desktop/UShakeAnimator.h"
+#include "desktop/gui/ShakeAnimator.h"
 
 #include "desktop/DesktopRules.h"
 

@@ -5,11 +5,11 @@
 namespace tolvanik {
 
 // "关于我们": the maker's information and a close button.
-class TFabout final : public QDialog {
+class AboutBox final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFabout(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
     // Modal without a nested event loop: the caller returns at once.
     void showModal();
 };

@@ -1,4 +1,4 @@
-#include "desktop/UDesktopLook.h"
+#include "desktop/gui/DesktopLook.h"
 
 #include <QHeaderView>
 #include <QLinearGradient>

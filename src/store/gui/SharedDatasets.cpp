@@ -1,13 +1,13 @@
-#include "store/Udata.h"
+#include "store/gui/SharedDatasets.h"
 
 #include "store/Database.h"
-#include "store/DatasetModel.h"
+#include "store/gui/DatasetModel.h"
 
 #include <QTimer>
 
 namespace tolvanik {
 
-TData::TData(QObject* parent)
+SharedDatasets::SharedDatasets(QObject* parent)
     : QObject(parent)
     , m_gp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_gp ORDER BY id"), this))
     , m_ss(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss ORDER BY id"), this))
@@ -19,12 +19,12 @@ TData::TData(QObject* parent)
 {
     m_ss->setCheckFields({ QStringLiteral("check"), QStringLiteral("check1") }, QStringLiteral("t_ss"));
     for (DatasetModel* m : { m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp })
-        connect(m, &DatasetModel::errorOccurred, this, &TData::errorOccurred);
+        connect(m, &DatasetModel::errorOccurred, this, &SharedDatasets::errorOccurred);
 }
 
-TData::~TData() = default;
+SharedDatasets::~SharedDatasets() = default;
 
-bool TData::DataModuleCreate(const QString& path)
+bool SharedDatasets::open(const QString& path)
 {
     m_path = path;
     try {
@@ -44,19 +44,19 @@ bool TData::DataModuleCreate(const QString& path)
     return true;
 }
 
-void TData::refreshAfterWatchListBatch()
+void SharedDatasets::refreshAfterWatchListBatch()
 {
     m_ss->reload();
     m_tempSs->reload();
 }
 
-void TData::refreshAfterIndexBatch()
+void SharedDatasets::refreshAfterIndexBatch()
 {
     m_ss->reload();
     m_ssDp->reload();
 }
 
-void TData::requestWatchListRefresh()
+void SharedDatasets::requestWatchListRefresh()
 {
     if (m_watchListRefreshPending)
         return;
@@ -67,7 +67,7 @@ void TData::requestWatchListRefresh()
     });
 }
 
-void TData::requestIndexRefresh()
+void SharedDatasets::requestIndexRefresh()
 {
     if (m_indexRefreshPending)
         return;

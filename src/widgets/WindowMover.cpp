@@ -1,4 +1,4 @@
-#include "desktop/UWindowMover.h"
+#include "widgets/WindowMover.h"
 
 #include <QApplication>
 #include <QMouseEvent>

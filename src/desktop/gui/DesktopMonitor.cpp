@@ -1,0 +1,334 @@
+#include "desktop/gui/DesktopMonitor.h"
+
+#include "desktop/DesktopRules.h"
+#include "desktop/gui/DesktopLook.h"
+#include "desktop/gui/ShakeAnimator.h"
+#include "stocks/MonitoredStocks.h"
+#include "store/Database.h"
+#include "store/gui/DatasetModel.h"
+#include "store/gui/SharedDatasets.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WindowMover.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tolvanik {
+
+namespace {
+
+constexpr int kStripHeight = 35;
+constexpr int kIndexPanelHeight = 45;
+constexpr int kGridFontPixels = 16;
+
+// Shown only in full mode.
+const QStringList& fullModeFields()
+{
+    static const QStringList fields { QStringLiteral("zgj"), QStringLiteral("zdj"), QStringLiteral("zde"),
+        QStringLiteral("kpj"), QStringLiteral("ztj"), QStringLiteral("dtj") };
+    return fields;
+}
+
+GridColumn column(const char* field, const char* title, int width, bool visible = true)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.visible = visible;
+    return c;
+}
+
+QColor rowTone(const DatasetModel& data, int row)
+{
+    return ToneColor(ToneOfChange(data.value(row, QStringLiteral("zdf")).toDouble()));
+}
+
+QWidget* panel(QWidget* parent, const char* name)
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    return p;
+}
+
+} // namespace
+
+DesktopMonitor::DesktopMonitor(SharedDatasets& data)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_data(data)
+    , m_iconStrip(panel(this, "Panel1"))
+    , m_icon(new QLabel(m_iconStrip))
+    , m_stocksPanel(panel(this, "Panel3"))
+    , m_stocksGrid(new DataGrid(m_stocksPanel))
+    , m_indicesPanel(panel(this, "Panel2"))
+    , m_indicesGrid(new DataGrid(m_indicesPanel))
+    , m_menu(new QMenu(this))
+    , m_shaker(new ShakeAnimator(*this))
+    , m_mover(new WindowMover(*this))
+{
+    setObjectName(QStringLiteral("Fhind2"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(kMonitorInitialSize, kMonitorInitialSize);
+
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    // Sizes are set by the commands; the grids' own minimum sizes must not stop a 35 × 35 icon.
+    rows->setSizeConstraint(QLayout::SetNoConstraint);
+    rows->addWidget(m_iconStrip);
+    rows->addWidget(m_stocksPanel, 1);
+    rows->addWidget(m_indicesPanel);
+
+    m_iconStrip->setFixedHeight(kStripHeight);
+    auto* strip = new QHBoxLayout(m_iconStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addStretch(1);
+    strip->addWidget(m_icon);
+    m_icon->setObjectName(QStringLiteral("Image1"));
+    m_icon->setFixedSize(32, kStripHeight);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setPixmap(DesktopIconPixmap(32));
+    m_icon->setToolTip(QStringLiteral("双击隐藏/显示(更多功能点右键)"));
+
+    m_stocksPanel->setToolTip(QStringLiteral("双击隐藏/显示(更多功能点图标右键)"));
+    m_indicesPanel->setFixedHeight(kIndexPanelHeight);
+    buildGrids(data);
+    buildMenu();
+
+    // Installed before the mover's, this filter sees the icon's events after it, so it may
+    // swallow them: a press on the icon must not reach the strip, whose press moves at once.
+    m_icon->installEventFilter(this);
+    m_mover->watch(m_iconStrip, Qt::AllButtons);
+    m_mover->watch(m_icon, Qt::MiddleButton, Qt::LeftButton);
+    connect(m_mover, &WindowMover::moveRequested, this, &DesktopMonitor::moveRequested);
+    connect(m_shaker, &ShakeAnimator::finished, this, &DesktopMonitor::shakeFinished);
+}
+
+DesktopMonitor::~DesktopMonitor() = default;
+
+void DesktopMonitor::buildGrids(SharedDatasets& data)
+{
+    m_stocksGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_indicesGrid->setObjectName(QStringLiteral("DBGridEh2"));
+    for (auto [grid, host] :
+        { std::pair { m_stocksGrid, m_stocksPanel }, std::pair { m_indicesGrid, m_indicesPanel } }) {
+        auto* box = new QVBoxLayout(host);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(grid);
+        MakeSeeThroughGrid(*grid, kGridFontPixels, Qt::black);
+        QTableView* view = grid->view();
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setItemDelegate(new PlainTextDelegate(view));
+        // Display only: presses fall through to the panel, as on a disabled grid.
+        grid->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grid->setFocusPolicy(Qt::NoFocus);
+    }
+
+    GridColumn marker = column("tb", "  ", 23);
+    marker.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::vector<GridColumn> watchColumns { marker, column("name", "名称", 79), column("zxj", "最新价", 57),
+        column("zdf", "涨跌幅", 63), column("zgj", "最高价", 57, false), column("zdj", "最低价", 60, false),
+        column("zde", "涨跌额", 58, false), column("kpj", "开盘价", 61, false), column("ztj", "涨停价", 56, false),
+        column("dtj", "跌停价", 62, false) };
+    m_stocksGrid->setDataset(
+        data.monitoredStocks(), WithHiddenFields(std::move(watchColumns), data.watchList()->fields()));
+    m_stocksGrid->layoutModel()->setRowColor(rowTone);
+    m_stocksGrid->layoutModel()->setCellColor([](const DatasetModel& ds, int row, const QString& field) {
+        if (field != QLatin1String("tb"))
+            return QColor();
+        return MarkerColor(ToneOfMarker(
+            ds.value(row, QStringLiteral("zxj")).toDouble(), ds.value(row, QStringLiteral("jg")).toDouble()));
+    });
+
+    GridColumn indexName = column("name", "", 34);
+    indexName.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    m_indicesGrid->setDataset(
+        data.indices(), { indexName, column("zs", "", 78), column("zde", "", 56), column("zdf", "", 39) });
+    m_indicesGrid->layoutModel()->setRowColor(rowTone);
+    m_indicesGrid->view()->horizontalHeader()->hide();
+}
+
+void DesktopMonitor::buildMenu()
+{
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto add = [this](const char* name, const char* caption, bool checkable) {
+        QAction* a = m_menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        return a;
+    };
+    m_compactModeAction = add("N3", "精减模式", true);
+    m_shakeAction = add("N7", "抖动提醒", true);
+    m_iconOnlyAction = add("N5", "只显示图标", true);
+    m_showQuotesAction = add("N6", "显示行情", false);
+    m_closeDesktopAction = add("N1", "关闭桌面", false);
+    m_exitAction = add("N2", "退出软件", false);
+    m_compactModeAction->setChecked(true);
+
+    // A checkable item has already flipped its mark when `triggered` arrives.
+    connect(m_compactModeAction, &QAction::triggered, this, [this](bool compact) { setCompactMode(compact); });
+    connect(m_shakeAction, &QAction::triggered, this, [this](bool enabled) {
+        if (!enabled)
+            dropQueuedShakes();
+        announceShakeAllowed();
+    });
+    connect(m_iconOnlyAction, &QAction::triggered, this, [this](bool iconOnly) {
+        if (iconOnly)
+            showCollapsed();
+    });
+    connect(m_closeDesktopAction, &QAction::triggered, this, [this] {
+        hide();
+        markUsed();
+        emit closeDesktopRequested();
+    });
+    connect(m_exitAction, &QAction::triggered, this, &DesktopMonitor::exitRequested);
+}
+
+bool DesktopMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_icon)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton)
+            m_menu->popup(press->globalPosition().toPoint());
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            toggleExpanded();
+        return true;
+    case QEvent::ContextMenu:
+        // Also follows a right press on some platforms, which has opened the menu already.
+        if (!m_menu->isVisible())
+            m_menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void DesktopMonitor::closeDesktop() { m_closeDesktopAction->trigger(); }
+
+void DesktopMonitor::exitProgram() { m_exitAction->trigger(); }
+
+void DesktopMonitor::toggleCompactMode() { m_compactModeAction->trigger(); }
+
+void DesktopMonitor::toggleIconOnly() { m_iconOnlyAction->trigger(); }
+
+void DesktopMonitor::toggleShakeReminder() { m_shakeAction->trigger(); }
+
+void DesktopMonitor::toggleExpanded()
+{
+    // The width decides, not the menu: expanding from full mode gives 240 with the columns kept.
+    if (width() >= kMonitorCollapseThreshold)
+        showCollapsed();
+    else
+        showExpanded();
+}
+
+void DesktopMonitor::placeAtTopRight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int workAreaWidth = screen ? screen->availableGeometry().width() : 0;
+    move(TopRightLeft(workAreaWidth, width()), 0);
+}
+
+void DesktopMonitor::showExpanded()
+{
+    setPanelsVisible(true);
+    resize(kMonitorExpandedWidth, kMonitorExpandedHeight);
+    placeAtTopRight();
+}
+
+void DesktopMonitor::showCollapsed()
+{
+    setPanelsVisible(false);
+    resize(kMonitorCollapsedSize, kMonitorCollapsedSize);
+    placeAtTopRight();
+}
+
+void DesktopMonitor::setCompactMode(bool compact)
+{
+    m_compactModeAction->setChecked(compact);
+    const GridLayoutModel* layout = m_stocksGrid->layoutModel();
+    for (const QString& field : fullModeFields())
+        m_stocksGrid->view()->setColumnHidden(layout->columnOf(field), compact);
+    resize(compact ? kMonitorExpandedWidth : kMonitorFullWidth, height());
+    placeAtTopRight();
+}
+
+bool DesktopMonitor::isCompactMode() const { return m_compactModeAction->isChecked(); }
+
+void DesktopMonitor::setPanelsVisible(bool visible)
+{
+    m_stocksPanel->setVisible(visible);
+    m_indicesPanel->setVisible(visible);
+}
+
+void DesktopMonitor::requestShake() { m_shaker->request(); }
+
+int DesktopMonitor::queuedShakes() const { return m_shaker->queued(); }
+
+void DesktopMonitor::dropQueuedShakes() { m_shaker->dropQueued(); }
+
+bool DesktopMonitor::isShaking() const { return m_shaker->isShaking(); }
+
+bool DesktopMonitor::shakeEnabled() const { return m_shakeAction->isChecked(); }
+
+void DesktopMonitor::showOnApplicationMinimize() { showNormal(); }
+
+bool DesktopMonitor::shakeAllowed() const { return DesktopShakeAllowed(m_unusedSinceStart, shakeEnabled()); }
+
+void DesktopMonitor::announceShakeAllowed()
+{
+    const bool allowed = shakeAllowed();
+    if (allowed == m_announcedShakeAllowed)
+        return;
+    m_announcedShakeAllowed = allowed;
+    emit shakeAllowedChanged(allowed);
+}
+
+void DesktopMonitor::markUsed()
+{
+    m_unusedSinceStart = false;
+    announceShakeAllowed();
+}
+
+void DesktopMonitor::openFromMenu()
+{
+    Database* db = m_data.database();
+    if (!db)
+        return;
+    int monitored = 0;
+    try {
+        monitored = CountMonitoredStocks(*db);
+    } catch (const DatabaseError& e) {
+        MessageBox::critical(nullptr, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (monitored < 1) {
+        MessageBox::information(nullptr, QStringLiteral("至少需要选择一只监控股票"));
+        return;
+    }
+    markUsed();
+    resize(kMonitorExpandedWidth, height());
+    placeAtTopRight();
+    show();
+    raise();
+    emit opened();
+}
+
+} // namespace tolvanik
