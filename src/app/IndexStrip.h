@@ -10,7 +10,7 @@ namespace tolvanik {
 
 struct IndexStripEntry;
 
-// Panel4: the four market indices with their value and rising, falling and unchanged counts.
+// The four market indices with their value and rising, falling and unchanged counts.
 class IndexStrip final : public QFrame {
     Q_OBJECT
 

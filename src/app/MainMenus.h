@@ -18,7 +18,7 @@ struct MainMenus final {
     QMenu* trayMenu = nullptr; // tray icon
     QMenu* masterListMenu = nullptr; // master-list grid
 
-    // Builds every menu as a child of the window and installs menuBar as its menu bar.
+    // Builds every menu as a child of the window and installs its menu bar.
     static MainMenus build(QMainWindow* window);
     // The item with this designer name, or null.
     QAction* item(const QString& name) const;

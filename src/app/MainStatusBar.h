@@ -8,7 +8,7 @@ class QLabel;
 
 namespace tolvanik {
 
-// dxStatusBar1: two fixed texts and a third panel for what the program has to say.
+// The status bar: two fixed texts and a third panel for what the program has to say.
 class MainStatusBar final : public QStatusBar {
     Q_OBJECT
 

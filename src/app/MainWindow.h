@@ -26,10 +26,10 @@ struct MainWindowOptions {
     QString captionSuffix; // " [演示]" on the simulated market
     QString quoteUrl; // empty: the configured quote service
     std::function<bool()> trayAvailable; // empty: ask the desktop
-    int monitoringIntervalMs = 1500; // monitoringCycle's interval
+    int monitoringIntervalMs = 1500; // between the end of a tick and the next
 };
 
-// mainWindow: the watch list with live quotes, the index strip, the master-list panel on the left,
+// The watch list with live quotes, the index strip, the master-list panel on the left,
 // the analysis tabs at the bottom, the menus, the tray and the monitoring timer.
 class MainWindow final : public QMainWindow {
     Q_OBJECT

@@ -26,7 +26,7 @@ public:
     MonitoringCycle(QString databasePath, QString quoteUrl, QObject* parent = nullptr);
     ~MonitoringCycle() override;
 
-    // monitoringCycle.Enabled: on means a tick comes an interval after now (or after the running tick).
+    // On means a tick comes an interval after now (or after the running tick).
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
     bool isTickRunning() const { return m_running; }

@@ -6,6 +6,7 @@
 #include "app/SplashScreen.h"
 #include "desktop/gui/DesktopMonitor.h"
 #include "desktop/gui/FloatingQuoteGrid.h"
+#include "quotes/ServiceConfig.h"
 #include "store/Database.h"
 #include "store/gui/SharedDatasets.h"
 #include "widgets/MessageBox.h"
@@ -83,10 +84,7 @@ void StartUpSequence::startDemoMarket()
     m_market = std::make_unique<sim::SimulatedMarket>();
     m_market->start(0);
     // Before anything reads the service addresses.
-    const QByteArray url = QByteArray::fromStdString(m_market->baseUrl());
-    qputenv("TOLVANIK_QUOTE_URL", url);
-    qputenv("TOLVANIK_HISTORY_URL", url);
-    qputenv("TOLVANIK_TRADES_URL", url);
+    UseOneServiceForAll(m_market->baseUrl());
 }
 
 void StartUpSequence::begin()
@@ -136,8 +134,7 @@ void StartUpSequence::createWindows()
     if (m_options.demo)
         windowOptions.captionSuffix = QStringLiteral(" [演示]");
     m_mainWindow = std::make_unique<MainWindow>(m_data.get(), windowOptions);
-    // The secondary windows follow in this order, all hidden: Fgf, Fgf_set, F_yj_gl, FYJ, desktopMonitor,
-    // floatingQuoteGrid, aboutBox.
+    // The secondary windows follow, all hidden; dialogs are made when first opened.
     m_desktopMonitor = std::make_unique<DesktopMonitor>(*m_data);
     m_floatingGrid = std::make_unique<FloatingQuoteGrid>(*m_data);
     ConnectDesktopWindows(*m_mainWindow, *m_desktopMonitor, *m_floatingGrid);

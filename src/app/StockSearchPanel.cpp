@@ -42,15 +42,10 @@ StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu,
 
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->view()->setObjectName(QStringLiteral("cxGrid1DBBandedTableView1"));
-    auto visible = [](const char* field, const char* title, int width) {
-        return GridColumn { QString::fromUtf8(field), QString::fromUtf8(title), width, QString() };
-    };
-    auto hidden = [](const char* field) {
-        return GridColumn { QString::fromUtf8(field), QString(), 64, QString(), false };
-    };
     m_grid->setDataset(masterList,
-        { visible("code", "股票代码", 64), visible("name", "股票名称", 71), visible("class", "类别", 55), hidden("zgb"),
-            hidden("ltg"), hidden("wlt"), hidden("lb") });
+        { Column("code", "股票代码", 64), Column("name", "股票名称", 71), Column("class", "类别", 55),
+            Hidden(Column("zgb", "", 64)), Hidden(Column("ltg", "", 64)), Hidden(Column("wlt", "", 64)),
+            Hidden(Column("lb", "", 64)) });
     m_grid->setFooterVisible(true);
     m_grid->view()->setMinimumWidth(0);
     m_grid->setMinimumWidth(0);
@@ -68,10 +63,10 @@ StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu,
     layout->addWidget(bands);
     layout->addWidget(m_grid, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, &StockSearchPanel::cxTextEdit1PropertiesChange);
+    connect(m_search, &QLineEdit::textChanged, this, &StockSearchPanel::search);
 }
 
-void StockSearchPanel::cxTextEdit1PropertiesChange(const QString& text)
+void StockSearchPanel::search(const QString& text)
 {
     const QString pattern
         = QStringLiteral("%") + QString::fromStdString(TrimSearchText(text.toStdString())) + QStringLiteral("%");

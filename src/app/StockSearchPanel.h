@@ -11,7 +11,7 @@ namespace tolvanik {
 class DataGrid;
 class DatasetModel;
 
-// GroupBox2 "所有股票": the search box over the master list and the master-list grid.
+// "所有股票": the search box over the master list and the master-list grid.
 class StockSearchPanel final : public QGroupBox {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ public:
     QLineEdit* searchBox() const { return m_search; }
     DataGrid* grid() const { return m_grid; }
     // Runs on every change of the search text: code, name, class or initials containing it.
-    void cxTextEdit1PropertiesChange(const QString& text);
+    void search(const QString& text);
 
 signals:
     // The search could not be run; the text is the database's.

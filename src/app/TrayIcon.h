@@ -11,7 +11,7 @@ class QSystemTrayIcon;
 
 namespace tolvanik {
 
-// CoolTrayIcon1: the tray icon with its menu and balloon notes. Whether the desktop has a tray
+// The tray icon with its menu and balloon notes. Whether the desktop has a tray
 // at all is asked through a function, so tests can pretend either way.
 class TrayIcon final : public QObject {
     Q_OBJECT

@@ -16,13 +16,13 @@ namespace {
 
 std::vector<GridColumn> watchListColumns()
 {
-    const QString money = QStringLiteral("#0.00");
-    auto col = [](const char* field, const char* title, int width, QString format = {}) {
-        return GridColumn { QString::fromUtf8(field), QString::fromUtf8(title), width, std::move(format) };
+    const char* money = "#0.00";
+    const auto col = [](const char* field, const char* title, int width, const char* format = "") {
+        return Column(field, title, width, format);
     };
     std::vector<GridColumn> c { // 股票 (235 pixels: "抖动" takes what the other three leave)
         col("check", "选择", 34), col("code", "代码", 67), col("name", "名称", 61), col("check1", "抖动", 73),
-        GridColumn { QStringLiteral("提示"), QString(), 64, {}, false },
+        Hidden(Column("提示", "", 64)),
         // 预警
         col("dp", "跌破", 52, money), col("jg", "涨过", 51, money),
         // 股价

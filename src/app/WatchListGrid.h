@@ -10,7 +10,7 @@ class BandHeader;
 class DataGrid;
 class DatasetModel;
 
-// cxGrid2: the watch list with live quotes in three bands, the profit summed in the footer,
+// The watch list with live quotes in three bands, the profit summed in the footer,
 // editable "选择"/"抖动" check boxes and the trend column coloured by direction.
 class WatchListGrid final : public QWidget {
     Q_OBJECT

@@ -27,4 +27,10 @@ std::string NewsPageUrl() { return TOLVANIK_DEFAULT_NEWS_URL; }
 
 std::string ProductPageUrl() { return TOLVANIK_DEFAULT_SITE_URL; }
 
+void UseOneServiceForAll(const std::string& baseUrl)
+{
+    for (const char* name : { "TOLVANIK_QUOTE_URL", "TOLVANIK_HISTORY_URL", "TOLVANIK_TRADES_URL" })
+        ::setenv(name, baseUrl.c_str(), 1);
+}
+
 } // namespace tolvanik

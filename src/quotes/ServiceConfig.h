@@ -11,4 +11,8 @@ std::string TradesServiceUrl(); // TOLVANIK_TRADES_URL (alternative trade detail
 std::string NewsPageUrl();
 std::string ProductPageUrl();
 
+// Points every market-data service at one base address (the simulated market of the demo),
+// for this process and what it starts, before anything reads the addresses.
+void UseOneServiceForAll(const std::string& baseUrl);
+
 } // namespace tolvanik

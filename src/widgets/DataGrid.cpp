@@ -13,6 +13,22 @@
 
 namespace tolvanik {
 
+GridColumn Column(const char* field, const char* title, int width, const char* format)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.format = QString::fromUtf8(format);
+    return c;
+}
+
+GridColumn Hidden(GridColumn column)
+{
+    column.visible = false;
+    return column;
+}
+
 QString FormatCell(const QVariant& value, const QString& format)
 {
     if (!value.isValid() || value.isNull())

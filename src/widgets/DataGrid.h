@@ -23,6 +23,11 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignCenter;
 };
 
+// The one way grids describe a column: field, title and width, with an optional format.
+GridColumn Column(const char* field, const char* title, int width, const char* format = "");
+// A column the grid keeps but does not show.
+GridColumn Hidden(GridColumn column);
+
 // Shows chosen fields of a dataset in a given order with titles, formats and colours.
 class GridLayoutModel final : public QAbstractProxyModel {
     Q_OBJECT

@@ -75,10 +75,7 @@ void startDemo(const Options& o, DemoMarket& demo)
         return;
     demo.market = std::make_unique<sim::SimulatedMarket>();
     demo.market->start(0);
-    const std::string base = demo.market->baseUrl();
-    ::setenv("TOLVANIK_QUOTE_URL", base.c_str(), 1);
-    ::setenv("TOLVANIK_HISTORY_URL", base.c_str(), 1);
-    ::setenv("TOLVANIK_TRADES_URL", base.c_str(), 1);
+    UseOneServiceForAll(demo.market->baseUrl());
     if (!o.dbPath)
         sim::EnsureDemoDatabase(sim::DefaultDemoDatabasePath(), *demo.market);
 }

@@ -37,16 +37,6 @@ const QStringList& fullModeFields()
     return fields;
 }
 
-GridColumn column(const char* field, const char* title, int width, bool visible = true)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.visible = visible;
-    return c;
-}
-
 QColor rowTone(const DatasetModel& data, int row)
 {
     return ToneColor(ToneOfChange(data.value(row, QStringLiteral("zdf")).toDouble()));
@@ -134,12 +124,12 @@ void DesktopMonitor::buildGrids(SharedDatasets& data)
         grid->setFocusPolicy(Qt::NoFocus);
     }
 
-    GridColumn marker = column("tb", "  ", 23);
+    GridColumn marker = Column("tb", "  ", 23);
     marker.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    std::vector<GridColumn> watchColumns { marker, column("name", "名称", 79), column("zxj", "最新价", 57),
-        column("zdf", "涨跌幅", 63), column("zgj", "最高价", 57, false), column("zdj", "最低价", 60, false),
-        column("zde", "涨跌额", 58, false), column("kpj", "开盘价", 61, false), column("ztj", "涨停价", 56, false),
-        column("dtj", "跌停价", 62, false) };
+    std::vector<GridColumn> watchColumns { marker, Column("name", "名称", 79), Column("zxj", "最新价", 57),
+        Column("zdf", "涨跌幅", 63), Hidden(Column("zgj", "最高价", 57)), Hidden(Column("zdj", "最低价", 60)),
+        Hidden(Column("zde", "涨跌额", 58)), Hidden(Column("kpj", "开盘价", 61)), Hidden(Column("ztj", "涨停价", 56)),
+        Hidden(Column("dtj", "跌停价", 62)) };
     m_stocksGrid->setDataset(
         data.monitoredStocks(), WithHiddenFields(std::move(watchColumns), data.watchList()->fields()));
     m_stocksGrid->layoutModel()->setRowColor(rowTone);
@@ -150,10 +140,10 @@ void DesktopMonitor::buildGrids(SharedDatasets& data)
             ds.value(row, QStringLiteral("zxj")).toDouble(), ds.value(row, QStringLiteral("jg")).toDouble()));
     });
 
-    GridColumn indexName = column("name", "", 34);
+    GridColumn indexName = Column("name", "", 34);
     indexName.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_indicesGrid->setDataset(
-        data.indices(), { indexName, column("zs", "", 78), column("zde", "", 56), column("zdf", "", 39) });
+        data.indices(), { indexName, Column("zs", "", 78), Column("zde", "", 56), Column("zdf", "", 39) });
     m_indicesGrid->layoutModel()->setRowColor(rowTone);
     m_indicesGrid->view()->horizontalHeader()->hide();
 }

@@ -25,16 +25,6 @@ constexpr int kIconLeft = 689;
 constexpr int kFontPixels = 11;
 constexpr int kIndicatorWidth = 12;
 
-GridColumn column(const char* field, const char* title, int width, const char* format = "")
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.format = QString::fromLatin1(format);
-    return c;
-}
-
 } // namespace
 
 FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
@@ -98,14 +88,14 @@ void FloatingQuoteGrid::buildGrid(SharedDatasets& data)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    GridColumn code = column("code", "代码", 0);
+    GridColumn code = Column("code", "代码", 0);
     code.visible = false;
-    std::vector<GridColumn> columns { code, column("name", "名称", 58), column("zxj", "最新价", 43),
-        column("zdf", "涨跌幅", 45), column("zgj", "最高价", 47), column("zdj", "最低价", 44),
-        column("zde", "涨跌额", 44), column("cje", "成交额", 51), column("cjl", "成交量", 56),
-        column("kpj", "开盘价", 51), column("zspj", "昨收盘", 48), column("ztj", "涨停价", 53),
-        column("dtj", "跌停价", 52), column("cbj", "成本价", 48, "#0.00"), column("cygf", "持有股数", 62),
-        column("hs", "换手", 42) };
+    std::vector<GridColumn> columns { code, Column("name", "名称", 58), Column("zxj", "最新价", 43),
+        Column("zdf", "涨跌幅", 45), Column("zgj", "最高价", 47), Column("zdj", "最低价", 44),
+        Column("zde", "涨跌额", 44), Column("cje", "成交额", 51), Column("cjl", "成交量", 56),
+        Column("kpj", "开盘价", 51), Column("zspj", "昨收盘", 48), Column("ztj", "涨停价", 53),
+        Column("dtj", "跌停价", 52), Column("cbj", "成本价", 48, "#0.00"), Column("cygf", "持有股数", 62),
+        Column("hs", "换手", 42) };
     m_grid->setDataset(data.watchList(), WithHiddenFields(std::move(columns), data.watchList()->fields()));
 }
 
