@@ -57,8 +57,9 @@ TEST(SettingValue, TypedTexts)
     for (const auto& c : cases) {
         SettingValue v = ReadSettingValue("成本价", c.text);
         EXPECT_EQ(v.error, c.error) << c.text;
-        if (v.ok())
+        if (v.ok()) {
             EXPECT_EQ(v.value, c.value) << c.text;
+        }
     }
 }
 
