@@ -27,28 +27,40 @@ std::vector<StockRow> SearchStocks(Database& db, std::string_view text)
     return rows;
 }
 
-int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids)
+namespace {
+
+int updateInitials(Database& db, const std::vector<std::pair<std::int64_t, std::string>>& rows)
 {
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    if (ids.empty()) {
-        auto all = db.prepare("SELECT id, name FROM t_gp ORDER BY id");
-        while (all.step())
-            rows.emplace_back(all.integer(0), all.text(1));
-    } else {
-        auto one = db.prepare("SELECT id, name FROM t_gp WHERE id = ?1");
-        for (auto id : ids) {
-            one.bind(1, id);
-            if (one.step())
-                rows.emplace_back(one.integer(0), one.text(1));
-            one.reset();
-        }
-    }
     Transaction tx(db);
     auto update = db.prepare("UPDATE t_gp SET py = ?1 WHERE id = ?2");
     for (const auto& [id, name] : rows)
         update.bind(1, PinyinInitials(name)).bind(2, id).execute();
     tx.commit();
     return static_cast<int>(rows.size());
+}
+
+} // namespace
+
+int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids)
+{
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    auto one = db.prepare("SELECT id, name FROM t_gp WHERE id = ?1");
+    for (auto id : ids) {
+        one.bind(1, id);
+        if (one.step())
+            rows.emplace_back(one.integer(0), one.text(1));
+        one.reset();
+    }
+    return updateInitials(db, rows);
+}
+
+int UpdateAllPinyinInitials(Database& db)
+{
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    auto all = db.prepare("SELECT id, name FROM t_gp ORDER BY id");
+    while (all.step())
+        rows.emplace_back(all.integer(0), all.text(1));
+    return updateInitials(db, rows);
 }
 
 } // namespace tolvanik

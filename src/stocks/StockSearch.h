@@ -24,8 +24,11 @@ std::string TrimSearchText(std::string_view text);
 // ASCII). The text is a bound parameter: a quote in it is just a character. Blank lists all.
 std::vector<StockRow> SearchStocks(Database& db, std::string_view text);
 
-// Recomputes py from name for the given rows (all rows in id order when ids is empty),
-// one transaction; returns the number of rows updated.
-int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids = {});
+// Recomputes py from name for the given rows (such as those a search found), one transaction;
+// returns the number of rows updated. An empty selection updates nothing.
+int UpdatePinyinInitials(Database& db, const std::vector<std::int64_t>& ids);
+
+// The same for every row of the master list.
+int UpdateAllPinyinInitials(Database& db);
 
 } // namespace tolvanik

@@ -44,17 +44,4 @@ AddOutcome AddToWatchList(Database& db, const std::string& code, const StockSett
     return AddOutcome::Added;
 }
 
-bool UpdateWatchListSettings(Database& db, const std::string& code, const StockSettings& settings)
-{
-    auto update = db.prepare("UPDATE t_ss SET cbj=?1, cygf=?2, jg=?3, dp=?4, hsl=?5 WHERE code=?6");
-    bindSetting(update, 1, settings.cost);
-    bindSetting(update, 2, settings.shares);
-    bindSetting(update, 3, settings.rise);
-    bindSetting(update, 4, settings.fall);
-    bindSetting(update, 5, settings.turnover);
-    update.bind(6, code);
-    update.execute();
-    return db.changes() > 0;
-}
-
 } // namespace tolvanik

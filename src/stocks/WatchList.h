@@ -20,11 +20,10 @@ struct StockSettings {
 enum class AddOutcome { Added, AlreadyListed, UnknownCode };
 
 // Adds a master-list stock to the watch list (name from t_gp); monitored and shaking at once.
-// A value that is not a number fails with the database's own error (DatabaseError).
+// For seeding inside a caller's transaction (demo, fixtures): values go to the database as given,
+// empty as NULL, and a value that is not a number fails with the database's own error
+// (DatabaseError). What a user types goes through AddStockWithSettings (WatchListEditing.h).
 AddOutcome AddToWatchList(Database& db, const std::string& code, const StockSettings& settings);
-
-// Changes the settings of a listed stock; false when the code is not listed.
-bool UpdateWatchListSettings(Database& db, const std::string& code, const StockSettings& settings);
 
 bool IsOnWatchList(Database& db, const std::string& code);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -100,6 +101,60 @@ TEST(Cli, DemoRefreshAndWatchAgainstTheInProcessMarket)
     EXPECT_EQ(w.status, 0) << w.out;
     EXPECT_NE(w.out.find("tick 2"), std::string::npos) << w.out;
     EXPECT_NE(w.out.find("sh600519"), std::string::npos) << w.out;
+}
+
+TEST(Cli, EditRemoveClearWithTheirExitStatuses)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    const std::string with = "--db " + db + " ";
+    ASSERT_EQ(cli(with + "add sz000001 --cost 9.85 --shares 100 --rise 11 --fall 9 --turnover 2").status, 0);
+    ASSERT_EQ(cli(with + "add sh600000").status, 0);
+
+    EXPECT_EQ(cli(with + "edit sz000001 --rise 11.5 --shares 200").status, 0);
+    CliRun list = cli(with + "list");
+    EXPECT_NE(list.out.find("\tsz000001\t平安银行\t1\t1\t9.85\t200\t11.5\t9\t"), std::string::npos) << list.out;
+    CliRun bad = cli(with + "edit sz000001 --cost 'it''s'");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("成本价不是数字"), std::string::npos) << bad.out;
+    EXPECT_EQ(cli(with + "edit sh600519 --cost 1").status, 1); // not on the list
+    EXPECT_EQ(cli(with + "edit").status, 2);
+    EXPECT_EQ(cli(with + "edit sz000001 --cost").status, 2);
+    EXPECT_EQ(cli(with + "edit sz000001 --price 1").status, 2);
+
+    EXPECT_EQ(cli(with + "remove sh600000").status, 0);
+    EXPECT_EQ(cli(with + "remove sh600000").status, 1);
+    EXPECT_EQ(cli(with + "remove").status, 2);
+    EXPECT_EQ(cli(with + "list").out.find("sh600000"), std::string::npos);
+
+    EXPECT_EQ(cli(with + "clear").status, 2); // refused without --yes
+    EXPECT_NE(cli(with + "list").out.find("sz000001"), std::string::npos);
+    EXPECT_EQ(cli(with + "clear --yes").status, 0);
+    EXPECT_EQ(cli(with + "list").out.find("sz000001"), std::string::npos);
+}
+
+TEST(Cli, ConditionsAndSuggestions)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    const std::string with = "--db " + db + " ";
+    ASSERT_EQ(cli(with + "add sz000001 --cost 10.5").status, 0);
+
+    CliRun empty = cli(with + "conditions");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out.substr(0, empty.out.find('\t', 3)), "id\tcode");
+    EXPECT_EQ(std::count(empty.out.begin(), empty.out.end(), '\n'), 1);
+
+    CliRun s = cli(with + "suggest sz000001");
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(s.out,
+        "zgkpj\t0\ndpkpj\t0\nzgkpjzf\t0\ndpkpjzf\t0\nzgcbj\t10.81\ndpcbj\t10.29\nzjzdj\t0\nzjzgj\t0\n"
+        "dtjce\t0\nmcjce\t0\nmrjce\t0\n");
+    EXPECT_EQ(cli(with + "suggest sh600000").status, 1);
+    EXPECT_EQ(cli(with + "suggest").status, 2);
+    EXPECT_EQ(cli(with + "conditions x").status, 2);
 }
 
 } // namespace

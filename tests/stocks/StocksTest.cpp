@@ -80,7 +80,7 @@ TEST_F(StocksTest, UpdatePinyinOnlyTouchesTheGivenRows)
     const auto before = nulls.integer(0);
     EXPECT_GT(before, 5000);
     EXPECT_EQ(SearchStocks(m_db, "PAYX").size(), 1u);
-    EXPECT_GT(UpdatePinyinInitials(m_db), 5000);
+    EXPECT_GT(UpdateAllPinyinInitials(m_db), 5000);
 }
 
 TEST_F(StocksTest, AddToWatchList)
@@ -99,8 +99,6 @@ TEST_F(StocksTest, AddToWatchList)
     StockSettings bad { "abc", "100", "", "", "" };
     EXPECT_THROW(AddToWatchList(m_db, "sh600000", bad), DatabaseError);
     EXPECT_FALSE(IsOnWatchList(m_db, "sh600000"));
-    EXPECT_TRUE(UpdateWatchListSettings(m_db, "sz000001", StockSettings { "1", "2", "3", "4", "5" }));
-    EXPECT_FALSE(UpdateWatchListSettings(m_db, "sh600000", s));
 }
 
 } // namespace

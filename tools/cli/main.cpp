@@ -1,8 +1,10 @@
 // tolvanik-cli: the core from a terminal.
+#include "AlertCommands.h"
 #include "CalendarCommands.h"
 #include "DemoDatabase.h"
 #include "SimulatedMarket.h"
 #include "TableCommands.h"
+#include "WatchListCommands.h"
 
 #include "quotes/Fetch.h"
 #include "quotes/QuoteSource.h"
@@ -11,6 +13,7 @@
 #include "stocks/PinyinInitials.h"
 #include "stocks/StockSearch.h"
 #include "stocks/WatchList.h"
+#include "stocks/WatchListEditing.h"
 #include "store/Database.h"
 
 #include <chrono>
@@ -37,6 +40,11 @@ const char* kUsageText = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS
                          "  list                         the watch list, tab-separated\n"
                          "  indices                      the market indices, tab-separated\n"
                          "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+                         "  edit CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+                         "  remove CODE                  remove a stock and its daily history\n"
+                         "  clear --yes                  empty the watch list and all daily history\n"
+                         "  conditions                   the alert conditions, tab-separated\n"
+                         "  suggest CODE                 suggested alert values for a watch-list stock\n"
                          "  refresh                      one monitoring tick\n"
                          "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
                          "  pinyin TEXT...               pinyin initials, one line per argument\n"
@@ -119,18 +127,13 @@ AddArguments parseAdd(std::vector<std::string> args)
 
 int cmdAdd(Database& db, const AddArguments& a)
 {
-    switch (AddToWatchList(db, a.code, a.settings)) {
-    case AddOutcome::Added:
-        std::cout << "added " << a.code << "\n";
-        return kOk;
-    case AddOutcome::AlreadyListed:
-        std::cerr << "已添加\n";
-        return kError;
-    case AddOutcome::UnknownCode:
-        std::cerr << "unknown stock code: " << a.code << "\n";
+    EditResult r = AddStockWithSettings(db, a.code, a.settings);
+    if (!r.ok()) {
+        std::cerr << r.message << "\n";
         return kError;
     }
-    return kError;
+    std::cout << "added " << a.code << "\n";
+    return kOk;
 }
 
 void printSkipped(const std::vector<SkippedLine>& skipped)
@@ -231,6 +234,18 @@ int run(Options& o)
         return kOk;
     }
 
+    for (auto parse : { cli::ParseWatchListCommand, cli::ParseAlertCommand }) {
+        cli::ParsedCommand p = parse(c, o.args);
+        if (!p.known)
+            continue;
+        if (!p.usageError.empty())
+            throw UsageError { p.usageError };
+        DemoMarket demo;
+        startDemo(o, demo);
+        Database db = Database::open(databasePath(o));
+        return p.run(db, std::cout, std::cerr);
+    }
+
     static const char* kDatabaseCommands[] = { "list", "indices", "add", "refresh", "watch", "update-pinyin" };
     bool known = false;
     for (const char* k : kDatabaseCommands)
@@ -266,7 +281,7 @@ int run(Options& o)
     if (c == "watch")
         return cmdWatch(db, ticks);
     // update-pinyin
-    std::cout << "updated " << UpdatePinyinInitials(db) << " rows\n";
+    std::cout << "updated " << UpdateAllPinyinInitials(db) << " rows\n";
     return kOk;
 }
 

@@ -1,0 +1,52 @@
+#include "stocks/SettingValue.h"
+
+#include "store/Database.h"
+#include "store/Number.h"
+
+#include <cmath>
+
+namespace tolvanik {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+SettingValue ReadSettingValue(std::string_view caption, std::string_view text)
+{
+    SettingValue r;
+    text = TrimBlanks(text);
+    if (text.empty())
+        return r;
+    const auto number = ParseDecimal(text);
+    if (!number || !std::isfinite(*number)) {
+        r.error = std::string(caption) + "不是数字";
+        return r;
+    }
+    if (*number < 0) {
+        r.error = std::string(caption) + "不能为负数";
+        return r;
+    }
+    if (*number >= 1e9) {
+        r.error = std::string(caption) + "太大";
+        return r;
+    }
+    r.value = *number == 0 ? 0.0 : *number; // no "-0"
+    return r;
+}
+
+std::string StoredValueText(const Statement& st, int column)
+{
+    if (st.isNull(column))
+        return {};
+    if (st.type(column) == Statement::Type::Text)
+        return st.text(column);
+    return FormatGeneral15(st.real(column));
+}
+
+} // namespace tolvanik
