@@ -220,6 +220,22 @@ std::vector<std::string> StoredTradeDays(Database& db, const std::string& code)
     return days;
 }
 
+TradeDetailDayImport ImportTradeDetailDay(
+    Database& db, const std::string& code, const CivilDate& day, const CivilDate& today, TradeDetailSource& source)
+{
+    TradeDayFetch fetch = source.fetchDay(code, day, today);
+    TradeDetailDayImport imported;
+    imported.report = { day, fetch.outcome, fetch.kind, static_cast<int>(fetch.rows.size()), fetch.note };
+    if (fetch.outcome == TradeDayOutcome::NoSource && source.keepsStoredDays()
+        && HasStoredDay(db, code, FormatCivilDate(day))) {
+        imported.report.outcome = TradeDayOutcome::KeptStored;
+        imported.report.kind = "stored";
+    }
+    if (fetch.outcome == TradeDayOutcome::Fetched)
+        imported.rows = std::move(fetch.rows);
+    return imported;
+}
+
 TradeDetailWalkResult ImportTradeDetails(Database& db, const std::string& code, const std::string& name, int count,
     const CivilDate& today, TradeDetailSource& source, const TradeDetailWalkOptions& options)
 {
@@ -255,16 +271,12 @@ TradeDetailWalkResult ImportTradeDetails(Database& db, const std::string& code, 
         if (options.progress)
             options.progress({ day, result.daysFound + 1, result.daysWanted });
 
-        TradeDayFetch fetch = source.fetchDay(code, day, today);
-        TradeDetailDayReport report { day, fetch.outcome, fetch.kind, static_cast<int>(fetch.rows.size()), fetch.note };
-        if (fetch.outcome == TradeDayOutcome::NoSource && source.keepsStoredDays() && HasStoredDay(db, code, iso)) {
-            report.outcome = TradeDayOutcome::KeptStored;
-            report.kind = "stored";
+        TradeDetailDayImport imported = ImportTradeDetailDay(db, code, day, today, source);
+        const TradeDetailDayReport& report = imported.report;
+        if (report.outcome == TradeDayOutcome::KeptStored)
             kept.insert(iso);
-        }
-        if (report.outcome == TradeDayOutcome::Fetched) {
-            brought.emplace_back(iso, std::move(fetch.rows));
-        }
+        if (report.outcome == TradeDayOutcome::Fetched)
+            brought.emplace_back(iso, std::move(imported.rows));
         if (report.outcome == TradeDayOutcome::Fetched || report.outcome == TradeDayOutcome::KeptStored) {
             gathered.insert(iso);
             ++result.daysFound;

@@ -115,6 +115,15 @@ struct TradeDetailWalkOptions {
     int maxDaysBack = 400;
 };
 
+// One trading day of the walk: fetched from the source, or, on a source that keeps stored days,
+// kept when the table already holds rows of the code for that day. Only reads db.
+struct TradeDetailDayImport {
+    TradeDetailDayReport report;
+    std::vector<TradeDetailRow> rows; // the day's trades when fetched
+};
+TradeDetailDayImport ImportTradeDetailDay(
+    Database& db, const std::string& code, const CivilDate& day, const CivilDate& today, TradeDetailSource& source);
+
 // The trade-detail walk: from today back one calendar day at a time, skipping days DescribeDay
 // marks as closed, until count + 1 days were found or the bound is reached. The days gathered
 // then replace the stock's rows in one transaction (on a source that keeps stored days, the kept

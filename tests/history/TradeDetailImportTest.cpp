@@ -423,6 +423,31 @@ TEST(TradeSheetTest, TheFixtureReadsThroughFreeXlWithoutItsHeader)
     EXPECT_FALSE(SaveSpreadsheetAsCsv(file, dir.path() / "copies"));
 }
 
+// Used range B3:M5: row 3 is the header; each cell goes to the buffer slot of its column, so
+// column A (empty here) is the time, B the price ... F the amount; columns past K are dropped.
+TEST(TradeSheetTest, TheUsedRangeDecidesRowsAndColumns)
+{
+    const std::filesystem::path file = std::filesystem::path(TOLVANIK_FIXTURES) / "offset_sheet.xls";
+    const auto rows = ImportTradeDetailSheet(file);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    const TradeDetailRow& a = (*rows)[0];
+    EXPECT_EQ(a.ttime, "");
+    EXPECT_EQ(a.cjj, "10.61");
+    EXPECT_EQ(a.jgbd, "0.3");
+    EXPECT_EQ(a.cjl, "5250");
+    EXPECT_EQ(a.cje, "1234567.89123457");
+    EXPECT_EQ(a.xz, "买盘");
+    EXPECT_EQ((*rows)[1].cje, "1e+20");
+
+    test::TempDir dir;
+    const auto csv = SaveSpreadsheetAsCsv(file, dir.path());
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(
+        ReadFile(*csv).substr(0, ReadFile(*csv).find("\r\n")), "成交价,列2,列3,列4,列5,列6,列7,列8,列9,列10,列11,列12");
+    EXPECT_NE(ReadFile(*csv).find("9.5,-0.01,1,1e+20,\"卖,盘\",y,7,8,9,10,L,M\r\n"), std::string::npos);
+}
+
 TEST(TradeSheetTest, CellsAsTextAndCsvQuoting)
 {
     struct Case {
