@@ -157,4 +157,23 @@ TEST(Cli, ConditionsAndSuggestions)
     EXPECT_EQ(cli(with + "conditions x").status, 2);
 }
 
+TEST(Cli, TradesWalkShowAndBadDayCount)
+{
+    TempDir dir;
+    const std::string db = dir.file("Demo.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    ASSERT_EQ(cli("--db " + db + " add sh600036 --cost 1 --shares 1").status, 0);
+    CliRun walk = cli("--demo --db " + db + " trades sh600036 --days 1");
+    EXPECT_EQ(walk.status, 0) << walk.out;
+    EXPECT_NE(walk.out.find("正在获取"), std::string::npos) << walk.out;
+    EXPECT_NE(walk.out.find("（2/2） fetched"), std::string::npos) << walk.out;
+    EXPECT_NE(walk.out.find("下载完成"), std::string::npos) << walk.out;
+    CliRun show = cli("--db " + db + " trades sh600036 --show");
+    EXPECT_EQ(show.status, 0) << show.out;
+    EXPECT_NE(show.out.find("买盘"), std::string::npos) << show.out;
+    CliRun bad = cli("--db " + db + " trades sh600036 --days 121");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("1 到 120"), std::string::npos) << bad.out;
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "DemoDatabase.h"
 #include "SimulatedMarket.h"
 #include "TableCommands.h"
+#include "TradeCommands.h"
 #include "WatchListCommands.h"
 
 #include "quotes/Fetch.h"
@@ -50,7 +51,8 @@ const char* kUsageText = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS
                          "  pinyin TEXT...               pinyin initials, one line per argument\n"
                          "  update-pinyin                recompute the initials of every master-list row\n"
                          "  lunar DATE... | lunar --from DATE --to DATE\n"
-                         "  trading-day DATE...\n";
+                         "  trading-day DATE...\n"
+                         "  trades CODE [--days N] | trades CODE --show\n";
 
 struct Options {
     std::optional<std::string> dbPath;
@@ -244,6 +246,18 @@ int run(Options& o)
         startDemo(o, demo);
         Database db = Database::open(databasePath(o));
         return p.run(db, std::cout, std::cerr);
+    }
+
+    if (c == "trades") {
+        DemoMarket demo;
+        std::optional<Database> db;
+        return cli::RunTradesCommand(
+            o.args,
+            [&]() -> Database& {
+                startDemo(o, demo);
+                return db.emplace(Database::open(databasePath(o)));
+            },
+            std::cout, std::cerr);
     }
 
     static const char* kDatabaseCommands[] = { "list", "indices", "add", "refresh", "watch", "update-pinyin" };

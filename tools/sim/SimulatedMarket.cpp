@@ -1,5 +1,6 @@
 #include "SimulatedMarket.h"
 
+#include "DetailFeed.h"
 #include "HistoryFeed.h"
 #include "QuoteBook.h"
 #include "SimStocks.h"
@@ -236,7 +237,7 @@ void SimulatedMarket::Impl::serveControl(const httplib::Request& request, httpli
 void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
     const std::string_view path = request.path;
-    enum class Service { Quotes, History, Sheet, TradeText } service;
+    enum class Service { Quotes, History, Sheet, TradeText, Detail } service;
     if (path.starts_with("/q=")) {
         service = Service::Quotes;
     } else if (path == "/service/chddata.html") {
@@ -245,6 +246,8 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
         service = Service::Sheet;
     } else if (path == "/downxls.php") {
         service = Service::TradeText;
+    } else if (path == "/data/index.php") {
+        service = Service::Detail;
     } else if (path == "/_sim/fault") {
         serveControl(request, response);
         return;
@@ -295,6 +298,12 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
         send(response,
             TradeDetailText(options.seed, request.get_param_value("date"), request.get_param_value("symbol")), kGbkText,
             drop);
+        break;
+    case Service::Detail:
+        send(response,
+            DetailFeedAnswer(options.seed, request.get_param_value("action"), request.get_param_value("c"),
+                request.get_param_value("p"), BeijingToday()),
+            kGbkText, drop);
         break;
     }
 }
