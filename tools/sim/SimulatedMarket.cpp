@@ -1,6 +1,7 @@
 #include "SimulatedMarket.h"
 
 #include "HistoryFeed.h"
+#include "KlineFeed.h"
 #include "QuoteBook.h"
 #include "SimStocks.h"
 #include "SimSupport.h"
@@ -236,7 +237,7 @@ void SimulatedMarket::Impl::serveControl(const httplib::Request& request, httpli
 void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
     const std::string_view path = request.path;
-    enum class Service { Quotes, History, Sheet, TradeText } service;
+    enum class Service { Quotes, History, Sheet, TradeText, Kline } service;
     if (path.starts_with("/q=")) {
         service = Service::Quotes;
     } else if (path == "/service/chddata.html") {
@@ -245,6 +246,8 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
         service = Service::Sheet;
     } else if (path == "/downxls.php") {
         service = Service::TradeText;
+    } else if (path == "/ifzqgtimg/appstock/app/newfqkline/get") {
+        service = Service::Kline;
     } else if (path == "/_sim/fault") {
         serveControl(request, response);
         return;
@@ -295,6 +298,9 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
         send(response,
             TradeDetailText(options.seed, request.get_param_value("date"), request.get_param_value("symbol")), kGbkText,
             drop);
+        break;
+    case Service::Kline:
+        send(response, DailyKlineJson(options.seed, request.get_param_value("param")), "application/json", drop);
         break;
     }
 }
