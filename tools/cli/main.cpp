@@ -1,6 +1,7 @@
 // tolvanik-cli: the core from a terminal.
 #include "CalendarCommands.h"
 #include "DemoDatabase.h"
+#include "HistoryCommands.h"
 #include "SimulatedMarket.h"
 #include "TableCommands.h"
 
@@ -31,18 +32,21 @@ constexpr int kOk = 0;
 constexpr int kError = 1;
 constexpr int kUsage = 2;
 
-const char* kUsageText = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
-                         "commands:\n"
-                         "  init-db PATH                 create a database (refuses to overwrite)\n"
-                         "  list                         the watch list, tab-separated\n"
-                         "  indices                      the market indices, tab-separated\n"
-                         "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
-                         "  refresh                      one monitoring tick\n"
-                         "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
-                         "  pinyin TEXT...               pinyin initials, one line per argument\n"
-                         "  update-pinyin                recompute the initials of every master-list row\n"
-                         "  lunar DATE... | lunar --from DATE --to DATE\n"
-                         "  trading-day DATE...\n";
+const char* kUsageText
+    = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
+      "commands:\n"
+      "  init-db PATH                 create a database (refuses to overwrite)\n"
+      "  list                         the watch list, tab-separated\n"
+      "  indices                      the market indices, tab-separated\n"
+      "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+      "  refresh                      one monitoring tick\n"
+      "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
+      "  pinyin TEXT...               pinyin initials, one line per argument\n"
+      "  update-pinyin                recompute the initials of every master-list row\n"
+      "  lunar DATE... | lunar --from DATE --to DATE\n"
+      "  trading-day DATE...\n"
+      "  history CODE [--show]        fetch and store 60 days of history / show the stored days\n"
+      "  averages [CODE]              recompute the moving averages of one or every watch-list stock\n";
 
 struct Options {
     std::optional<std::string> dbPath;
@@ -234,7 +238,8 @@ int run(Options& o)
         return kOk;
     }
 
-    static const char* kDatabaseCommands[] = { "list", "indices", "add", "refresh", "watch", "update-pinyin" };
+    static const char* kDatabaseCommands[]
+        = { "list", "indices", "add", "refresh", "watch", "update-pinyin", "history", "averages" };
     bool known = false;
     for (const char* k : kDatabaseCommands)
         known = known || c == k;
@@ -248,7 +253,10 @@ int run(Options& o)
         add = parseAdd(o.args);
     else if (c == "watch")
         ticks = parseWatch(o.args);
-    else if (!o.args.empty())
+    else if (c == "history" || c == "averages") {
+        if (auto error = cli::HistoryUsageError(c, o.args))
+            throw UsageError { *error };
+    } else if (!o.args.empty())
         throw UsageError { c + " takes no arguments" };
 
     DemoMarket demo;
@@ -268,6 +276,8 @@ int run(Options& o)
         return cmdRefresh(db);
     if (c == "watch")
         return cmdWatch(db, ticks);
+    if (c == "history" || c == "averages")
+        return cli::RunHistoryCommand(db, c, o.args, std::cout, std::cerr);
     // update-pinyin
     std::cout << "updated " << UpdatePinyinInitials(db) << " rows\n";
     return kOk;
