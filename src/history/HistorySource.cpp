@@ -21,12 +21,12 @@ double DecimalDifference(double a, double b)
     return ParseDecimal(FormatGeneral15(ParseDecimal(buf).value_or(difference))).value_or(difference);
 }
 
-std::unique_ptr<HistorySource> MakeDailyHistorySource(Fetcher& fetcher)
+std::unique_ptr<HistorySource> MakeDailyHistorySource(Fetcher& fetcher, const std::atomic<bool>* cancel)
 {
     std::string csvService = HistoryServiceUrl();
     if (!csvService.empty())
         return std::make_unique<CsvHistorySource>(fetcher, std::move(csvService));
-    return std::make_unique<KlineHistorySource>(KlineServiceUrl(), KlineFallbackUrl());
+    return std::make_unique<KlineHistorySource>(KlineServiceUrl(), KlineFallbackUrl(), cancel);
 }
 
 } // namespace tolvanik

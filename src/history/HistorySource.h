@@ -2,6 +2,7 @@
 
 #include "calendar/CivilDate.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,8 @@ public:
 };
 
 // The daily-history CSV service when its address is set (TOLVANIK_HISTORY_URL), otherwise the
-// live daily bars (TOLVANIK_KLINE_URL). The CSV service uses the fetcher's download client.
-std::unique_ptr<HistorySource> MakeDailyHistorySource(Fetcher& fetcher);
+// live daily bars (TOLVANIK_KLINE_URL). The CSV service uses the fetcher's download client; the
+// live bars have a client of their own, which cancel (when given and true) stops.
+std::unique_ptr<HistorySource> MakeDailyHistorySource(Fetcher& fetcher, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace tolvanik

@@ -136,8 +136,10 @@ KlineHistorySource::KlineHistorySource(
 {
 }
 
-KlineHistorySource::KlineHistorySource(std::string baseUrl, std::string fallbackEndpoint)
-    : m_ownClient(std::make_unique<CurlHttpClient>(HttpOptions { .totalTimeout = std::chrono::seconds(30) }))
+KlineHistorySource::KlineHistorySource(
+    std::string baseUrl, std::string fallbackEndpoint, const std::atomic<bool>* cancel)
+    : m_ownClient(
+        std::make_unique<CurlHttpClient>(HttpOptions { .totalTimeout = std::chrono::seconds(30), .cancel = cancel }))
     , m_client(m_ownClient.get())
     , m_baseUrl(std::move(baseUrl))
     , m_fallbackEndpoint(std::move(fallbackEndpoint))

@@ -4,6 +4,7 @@
 #include "history/PoliteRequests.h"
 #include "quotes/HttpClient.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,9 @@ class KlineHistorySource final : public HistorySource {
 public:
     KlineHistorySource(
         HttpClient& client, std::string baseUrl, std::string fallbackEndpoint = {}, PolitePacing pacing = {});
-    // With its own download client (HTTPS, 30 s per request).
-    KlineHistorySource(std::string baseUrl, std::string fallbackEndpoint);
+    // With its own download client (HTTPS, 30 s per request); cancel, when it turns true, ends a
+    // request under way (the program is ending).
+    KlineHistorySource(std::string baseUrl, std::string fallbackEndpoint, const std::atomic<bool>* cancel = nullptr);
     ~KlineHistorySource() override;
 
     DailyHistoryAnswer fetchDays(const std::string& code, const CivilDate& start, const CivilDate& end) override;
