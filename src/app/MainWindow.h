@@ -18,6 +18,7 @@ class MonitoringCycle;
 class StockSearchPanel;
 class SharedDatasets;
 class AboutBox;
+class AlertCommands;
 class TrayIcon;
 class WatchListGrid;
 struct TickResult;
@@ -83,6 +84,10 @@ public:
     WatchListGrid* watchListGrid() const { return m_watchList; }
     StockSearchPanel* searchPanel() const { return m_search; }
     MainStatusBar* statusBarPanels() const { return m_statusBar; }
+    // The hidden alert entries' commands: the alert management and the condition editor.
+    AlertCommands* alertCommands() const { return m_alertCommands; }
+    // The quote service the window was given; empty: the configured one.
+    const QString& quoteUrl() const { return m_options.quoteUrl; }
 
 signals:
     // The window has been painted for the first time.
@@ -125,6 +130,7 @@ private:
     TrayIcon* m_tray = nullptr;
     MonitoringCycle* m_monitoringCycle = nullptr;
     AboutBox* m_about = nullptr;
+    AlertCommands* m_alertCommands = nullptr;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;
