@@ -307,6 +307,7 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
             DetailFeedAnswer(options.seed, request.get_param_value("action"), request.get_param_value("c"),
                 request.get_param_value("p"), BeijingToday()),
             kGbkText, drop);
+        break;
     case Service::Kline:
         send(response, DailyKlineJson(options.seed, request.get_param_value("param")), "application/json", drop);
         break;
