@@ -19,6 +19,7 @@ class StockSearchPanel;
 class SharedDatasets;
 class AboutBox;
 class TrayIcon;
+class WatchListCommands;
 class WatchListGrid;
 struct TickResult;
 
@@ -83,6 +84,9 @@ public:
     WatchListGrid* watchListGrid() const { return m_watchList; }
     StockSearchPanel* searchPanel() const { return m_search; }
     MainStatusBar* statusBarPanels() const { return m_statusBar; }
+    WatchListCommands* watchListCommands() const { return m_watchListCommands; }
+    // The quote service this window asks.
+    QString quoteUrl() const;
 
 signals:
     // The window has been painted for the first time.
@@ -125,6 +129,7 @@ private:
     TrayIcon* m_tray = nullptr;
     MonitoringCycle* m_monitoringCycle = nullptr;
     AboutBox* m_about = nullptr;
+    WatchListCommands* m_watchListCommands = nullptr;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;
