@@ -342,6 +342,25 @@ TEST_F(StockSettingsDialogGuiTest, AddModeIgnoresTheSelectedWatchListRowsOpen)
     EXPECT_NE(field("cxTextEdit3")->text(), "21");
 }
 
+TEST_F(StockSettingsDialogGuiTest, AddModeWithoutAQuoteWorksFromAnOpenOfZero)
+{
+    openWindow();
+    m_market->setFault(sim::Fault::Http500);
+    selectMasterStock("sh600000");
+    item("N21")->trigger();
+    QSignalSpy quote(dialog(), &StockSettingsDialog::quoteShown);
+    ASSERT_TRUE(WaitFor([&] { return quote.count() > 0; }));
+    EXPECT_EQ(label("cxLabel17"), "0");
+    EXPECT_EQ(label("cxLabel15"), "0");
+    pick("cxComboBox4", "5");
+    EXPECT_EQ(field("cxTextEdit4")->text(), "0");
+    type("cxTextEdit1", "9");
+    pressConfirm();
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_EQ(rowsOf("t_ss", "code='sh600000' AND cbj=9 AND dp=0"), 1);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(StockSettingsDialogGuiTest, TheStockShownIsTheStockWritten)
 {
     openWindow();
