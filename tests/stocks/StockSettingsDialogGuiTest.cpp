@@ -550,6 +550,16 @@ TEST_F(StockSettingsDialogGuiTest, EmptyingTheListDeletesAllDailyHistory)
     EXPECT_EQ(rowsOf("t_cj_mx") + rowsOf("t_k") + rowsOf("t_yj"), 3);
     EXPECT_EQ(m_data->watchList()->rowCount(), 0);
     EXPECT_EQ(m_data->monitoredStocks()->rowCount(), 0);
+
+    // "预警修改" on the empty list: brackets only, empty values; "确定" says so and writes nothing.
+    m_boxes.clear();
+    item("N6")->trigger();
+    EXPECT_EQ(label("cxLabel4"), "[]");
+    EXPECT_EQ(field("cxTextEdit1")->text(), "");
+    pressConfirm();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QString::fromUtf8(kNotListedMessage));
+    EXPECT_EQ(rowsOf("t_ss"), 0);
 }
 
 TEST_F(StockSettingsDialogGuiTest, CheckBoxesAreWrittenAtOnceAndAGoneRowIsReported)
