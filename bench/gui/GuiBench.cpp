@@ -172,6 +172,10 @@ TickFigures measureTicks(QApplication& app, Window& w, int ticks)
         }
     });
     w.main->startUp();
+    if (!cycle->isEnabled()) {
+        std::fprintf(stderr, "gui-bench: monitoring did not start\n");
+        return f;
+    }
     app.exec();
     QObject::disconnect(cycle, &MonitoringCycle::tickFinished, &app, nullptr);
     f.stallWorstMs = probe.worst();

@@ -10,6 +10,7 @@
 #include "app/MonitoringCycle.h"
 #include "app/StockSearchPanel.h"
 #include "app/TrayIcon.h"
+#include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
 #include "quotes/Refresh.h"
 #include "quotes/ServiceConfig.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(SharedDatasets* data, MainWindowOptions options, QWidget*
     connectMenus();
     connectMonitoring();
     m_alertCommands = new AlertCommands(*this);
+    m_watchListCommands = new WatchListCommands(*this, quoteUrl());
 }
 
 MainWindow::~MainWindow() = default;
@@ -217,10 +219,14 @@ void MainWindow::connectMenus()
         m_search, &StockSearchPanel::searchFailed, this, [this](const QString& m) { MessageBox::critical(this, m); });
 }
 
+QString MainWindow::quoteUrl() const
+{
+    return m_options.quoteUrl.isEmpty() ? QString::fromStdString(QuoteServiceUrl()) : m_options.quoteUrl;
+}
+
 void MainWindow::connectMonitoring()
 {
-    const QString url = m_options.quoteUrl.isEmpty() ? QString::fromStdString(QuoteServiceUrl()) : m_options.quoteUrl;
-    m_monitoringCycle = new MonitoringCycle(m_data->databasePath(), url, this);
+    m_monitoringCycle = new MonitoringCycle(m_data->databasePath(), quoteUrl(), this);
     m_monitoringCycle->setObjectName(QStringLiteral("Timer1"));
     m_monitoringCycle->setInterval(m_options.monitoringIntervalMs);
     connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::requestWatchListRefresh);

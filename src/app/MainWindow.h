@@ -20,6 +20,7 @@ class SharedDatasets;
 class AboutBox;
 class AlertCommands;
 class TrayIcon;
+class WatchListCommands;
 class WatchListGrid;
 struct TickResult;
 
@@ -86,8 +87,9 @@ public:
     MainStatusBar* statusBarPanels() const { return m_statusBar; }
     // The hidden alert entries' commands: the alert management and the condition editor.
     AlertCommands* alertCommands() const { return m_alertCommands; }
-    // The quote service the window was given; empty: the configured one.
-    const QString& quoteUrl() const { return m_options.quoteUrl; }
+    WatchListCommands* watchListCommands() const { return m_watchListCommands; }
+    // The quote service this window asks.
+    QString quoteUrl() const;
 
 signals:
     // The window has been painted for the first time.
@@ -131,6 +133,7 @@ private:
     MonitoringCycle* m_monitoringCycle = nullptr;
     AboutBox* m_about = nullptr;
     AlertCommands* m_alertCommands = nullptr;
+    WatchListCommands* m_watchListCommands = nullptr;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;

@@ -9,8 +9,12 @@
 #include "app/SplashScreen.h"
 #include "app/StartUpSequence.h"
 #include "app/StockSearchPanel.h"
+#include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
 #include "desktop/gui/DesktopScreenshots.h"
+#include "stocks/gui/StockSettingsDialog.h"
+#include "store/gui/DatasetModel.h"
+#include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
 
 #include <QDir>
@@ -104,6 +108,20 @@ void ScreenshotTour::afterTicks()
         [main, this] {
             save(main->menus().trayMenu, QStringLiteral("tray-menu.png"));
             main->menus().trayMenu->hide();
+            addFirstUnlistedStock(main);
+        },
+        [] { /* the quote of the stock being added arrives */ },
+        [main, this] {
+            WatchListCommands* commands = main->watchListCommands();
+            save(commands->settingsDialog(), QStringLiteral("settings-add.png"));
+            commands->settingsDialog()->close();
+            main->watchListGrid()->grid()->view()->selectRow(0);
+            commands->editSelectedStock();
+            main->monitoringCycle()->setEnabled(false);
+        },
+        [main, this] {
+            save(main->watchListCommands()->settingsDialog(), QStringLiteral("settings-edit.png"));
+            main->watchListCommands()->settingsDialog()->close();
         },
         [main] {
             // The editor after "智能推荐" on the first demo stock.
@@ -138,6 +156,25 @@ void ScreenshotTour::afterTicks()
     };
     m_next = 0;
     QTimer::singleShot(kSettleMs, this, &ScreenshotTour::runStep);
+}
+
+void ScreenshotTour::addFirstUnlistedStock(MainWindow* main)
+{
+    DatasetModel* master = main->data()->masterList();
+    DatasetModel* listed = main->data()->watchList();
+    for (int row = 0; row < master->rowCount(); ++row) {
+        const QString code = master->value(row, QStringLiteral("code")).toString();
+        bool onList = false;
+        for (int r = 0; r < listed->rowCount() && !onList; ++r)
+            onList = listed->value(r, QStringLiteral("code")).toString() == code;
+        if (!onList) {
+            main->watchListCommands()->addStock(code, master->value(row, QStringLiteral("name")).toString());
+            // Opening the dialog switches monitoring on; the pictures want still figures.
+            main->monitoringCycle()->setEnabled(false);
+            return;
+        }
+    }
+    fail(QStringLiteral("every stock of the master list is on the watch list"));
 }
 
 void ScreenshotTour::runStep()

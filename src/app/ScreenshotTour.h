@@ -10,6 +10,7 @@ class QWidget;
 
 namespace tolvanik {
 
+class MainWindow;
 class StartUpSequence;
 
 // `tolvanik --screenshots DIR`: after two ticks on the simulated market, writes a PNG of every
@@ -29,6 +30,8 @@ signals:
 private:
     void afterTicks();
     void runStep();
+    // The settings dialog in add mode for the first master-list stock not yet on the watch list.
+    void addFirstUnlistedStock(MainWindow* main);
     bool save(QWidget* widget, const QString& name);
     void fail(const QString& why);
 

@@ -124,10 +124,10 @@ int DatasetModel::rowOfId(qint64 id) const
     return -1;
 }
 
-void DatasetModel::setCheckFields(const QStringList& fields, const QString& table)
+void DatasetModel::setCheckFields(const QStringList& fields, CheckWriter writer)
 {
     m_checkFields = fields;
-    m_checkTable = table;
+    m_checkWriter = std::move(writer);
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
@@ -174,21 +174,17 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || !m_db || m_idColumn < 0)
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_checkWriter || m_idColumn < 0)
         return false;
     const QString field = m_fields[index.column()];
     if (!m_checkFields.contains(field))
         return false;
     const bool checked = value.toInt() == Qt::Checked;
     const qint64 id = idAt(index.row());
-    try {
-        // The field name comes from our own list of check fields, never from outside input.
-        Statement st = m_db->prepare(
-            QStringLiteral("UPDATE %1 SET \"%2\" = ?1 WHERE id = ?2").arg(m_checkTable, field).toStdString());
-        st.bind(1, checked ? 1 : 0).bind(2, static_cast<std::int64_t>(id)).execute();
-    } catch (const DatabaseError& e) {
-        m_lastError = QString::fromUtf8(e.what());
-        emit errorOccurred(m_lastError);
+    const QString refused = m_checkWriter(id, field, checked);
+    if (!refused.isEmpty()) {
+        m_lastError = refused;
+        emit checkFieldRefused(refused);
         return false;
     }
     m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]

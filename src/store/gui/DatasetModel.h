@@ -39,8 +39,11 @@ public:
     qint64 idAt(int row) const;
     int rowOfId(qint64 id) const;
 
-    // Boolean fields shown as check boxes and written straight to the table by row id.
-    void setCheckFields(const QStringList& fields, const QString& table);
+    // Writes one check box of one row to the store; returns the reason it was not written, or
+    // an empty text.
+    using CheckWriter = std::function<QString(qint64 id, const QString& field, bool checked)>;
+    // Boolean fields shown as check boxes, written at once by the writer when the user changes them.
+    void setCheckFields(const QStringList& fields, CheckWriter writer);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,6 +56,8 @@ signals:
     void errorOccurred(const QString& message);
     // A check box was changed by the user and written to the table.
     void checkFieldWritten(const QString& field, qint64 id, bool checked);
+    // A check box change could not be written; the row keeps its stored value.
+    void checkFieldRefused(const QString& message);
 
 private:
     using Row = std::vector<QVariant>;
@@ -67,7 +72,7 @@ private:
     bool m_open = false;
     QString m_lastError;
     QStringList m_checkFields;
-    QString m_checkTable;
+    CheckWriter m_checkWriter;
 };
 
 } // namespace tolvanik

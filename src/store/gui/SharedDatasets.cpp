@@ -1,5 +1,6 @@
 #include "store/gui/SharedDatasets.h"
 
+#include "stocks/WatchListEditing.h"
 #include "store/Database.h"
 #include "store/gui/DatasetModel.h"
 
@@ -17,7 +18,8 @@ SharedDatasets::SharedDatasets(QObject* parent)
     , m_tempSs(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss WHERE \"check\" = 1 ORDER BY id"), this))
     , m_ssDp(new DatasetModel(nullptr, QStringLiteral("SELECT * FROM t_ss_dp ORDER BY id"), this))
 {
-    m_ss->setCheckFields({ QStringLiteral("check"), QStringLiteral("check1") }, QStringLiteral("t_ss"));
+    m_ss->setCheckFields({ QStringLiteral("check"), QStringLiteral("check1") },
+        [this](qint64 id, const QString& field, bool on) { return writeWatchListFlag(id, field, on); });
     for (DatasetModel* m : { m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp })
         connect(m, &DatasetModel::errorOccurred, this, &SharedDatasets::errorOccurred);
 }
@@ -42,6 +44,20 @@ bool SharedDatasets::open(const QString& path)
         }
     }
     return true;
+}
+
+QString SharedDatasets::writeWatchListFlag(qint64 id, const QString& field, bool on)
+{
+    if (!m_db)
+        return QStringLiteral("数据库未打开");
+    const WatchListFlag flag = field == QLatin1String("check") ? WatchListFlag::Monitored : WatchListFlag::Shake;
+    try {
+        if (!SetWatchListFlag(*m_db, id, flag, on))
+            return QString::fromUtf8(kNotListedMessage);
+    } catch (const DatabaseError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
 void SharedDatasets::refreshAfterWatchListBatch()

@@ -47,6 +47,9 @@ signals:
     void errorOccurred(const QString& message);
 
 private:
+    // "选择" and "抖动" of the watch list, written the moment they are ticked.
+    QString writeWatchListFlag(qint64 id, const QString& field, bool on);
+
     std::unique_ptr<Database> m_db;
     QString m_path;
     QString m_lastError;
