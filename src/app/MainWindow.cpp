@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/AlertCommands.h"
 #include "app/Artwork.h"
 #include "app/BrowserTab.h"
 #include "app/ExternalLinks.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(SharedDatasets* data, MainWindowOptions options, QWidget*
     connectMenus();
     connectMonitoring();
     ConnectHistoryTabs(*this);
+    m_alertCommands = new AlertCommands(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -20,6 +20,7 @@ class StockSearchPanel;
 class SharedDatasets;
 class AboutBox;
 class TradeDetailTab;
+class AlertCommands;
 class TrayIcon;
 class WatchListGrid;
 struct TickResult;
@@ -87,6 +88,10 @@ public:
     MainStatusBar* statusBarPanels() const { return m_statusBar; }
     DailyHistoryTab* dailyHistoryTab() const { return m_dailyHistoryTab; }
     TradeDetailTab* tradeDetailTab() const { return m_tradeDetailTab; }
+    // The hidden alert entries' commands: the alert management and the condition editor.
+    AlertCommands* alertCommands() const { return m_alertCommands; }
+    // The quote service the window was given; empty: the configured one.
+    const QString& quoteUrl() const { return m_options.quoteUrl; }
 
 signals:
     // The window has been painted for the first time.
@@ -131,6 +136,7 @@ private:
     TrayIcon* m_tray = nullptr;
     MonitoringCycle* m_monitoringCycle = nullptr;
     AboutBox* m_about = nullptr;
+    AlertCommands* m_alertCommands = nullptr;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;

@@ -1,6 +1,9 @@
 #include "app/ScreenshotTour.h"
 
+#include "alerts/gui/AlertConditionEditor.h"
+#include "alerts/gui/AlertManagementDialog.h"
 #include "app/AboutBox.h"
+#include "app/AlertCommands.h"
 #include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
 #include "app/SplashScreen.h"
@@ -135,6 +138,30 @@ void ScreenshotTour::afterTicks()
         [main, this] {
             save(main->menus().trayMenu, QStringLiteral("tray-menu.png"));
             main->menus().trayMenu->hide();
+        },
+        [main] {
+            // The editor after "智能推荐" on the first demo stock.
+            main->watchListGrid()->grid()->view()->selectRow(0);
+            main->alertCommands()->addCondition();
+            if (AlertConditionEditor* editor = main->alertCommands()->editor())
+                editor->suggestValues();
+        },
+        [main, this] {
+            AlertCommands* alerts = main->alertCommands();
+            if (!alerts->editor()) {
+                fail(QStringLiteral("the alert editor did not open"));
+                return;
+            }
+            save(alerts->editor(), QStringLiteral("alert-editor.png"));
+            // "增加" again stores the suggested record; closing the editor drops the new one.
+            alerts->showManagement();
+            alerts->addCondition();
+            alerts->editor()->close();
+        },
+        [main, this] {
+            AlertManagementDialog* management = main->alertCommands()->managementDialog();
+            save(management, QStringLiteral("alert-management.png"));
+            management->close();
         },
         [this] {
             const QStringList written

@@ -23,6 +23,14 @@ std::string HistoryServiceUrl() { return fromEnvironment("TOLVANIK_HISTORY_URL",
 
 std::string TradesServiceUrl() { return fromEnvironment("TOLVANIK_TRADES_URL", TOLVANIK_DEFAULT_TRADES_URL); }
 
+std::string KlineServiceUrl() { return fromEnvironment("TOLVANIK_KLINE_URL", TOLVANIK_DEFAULT_KLINE_URL); }
+
+std::string KlineFallbackUrl()
+{
+    return KlineServiceUrl() == "https://proxy.finance.qq.com" ? "https://web.ifzq.gtimg.cn/appstock/app/newfqkline/get"
+                                                               : "";
+}
+
 std::string NewsPageUrl() { return TOLVANIK_DEFAULT_NEWS_URL; }
 
 std::string ProductPageUrl() { return TOLVANIK_DEFAULT_SITE_URL; }

@@ -8,6 +8,10 @@ namespace tolvanik {
 std::string QuoteServiceUrl(); // TOLVANIK_QUOTE_URL
 std::string HistoryServiceUrl(); // TOLVANIK_HISTORY_URL (daily history and trade spreadsheets)
 std::string TradesServiceUrl(); // TOLVANIK_TRADES_URL (alternative trade details)
+std::string KlineServiceUrl(); // TOLVANIK_KLINE_URL (live daily bars, when no history service is set)
+// The live daily bars' second endpoint (host and path), tried after a failure only while the public
+// default address is in use; empty when the address was changed (a test server or another mirror).
+std::string KlineFallbackUrl();
 std::string NewsPageUrl();
 std::string ProductPageUrl();
 

@@ -1,4 +1,5 @@
 // Runs the tolvanik-cli program itself, as a user would.
+#include "SimulatedMarket.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@ struct CliRun {
     std::string out;
 };
 
-CliRun cli(const std::string& args)
+CliRun cli(const std::string& args, const std::string& environment = {})
 {
     CliRun r;
-    const std::string command = std::string(TOLVANIK_CLI) + " " + args + " 2>&1";
+    const std::string command
+        = (environment.empty() ? "" : "env " + environment + " ") + std::string(TOLVANIK_CLI) + " " + args + " 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     std::array<char, 4096> buf {};
     std::size_t n = 0;
@@ -174,6 +176,52 @@ TEST(Cli, TradesWalkShowAndBadDayCount)
     CliRun bad = cli("--db " + db + " trades sh600036 --days 121");
     EXPECT_EQ(bad.status, 2) << bad.out;
     EXPECT_NE(bad.out.find("1 到 120"), std::string::npos) << bad.out;
+}
+
+TEST(Cli, HistoryAndAveragesOfWatchListStocks)
+{
+    TempDir dir;
+    const std::string db = dir.file("Demo.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    ASSERT_EQ(cli("--db " + db + " add sh600036").status, 0);
+    const std::string with = "--demo --db " + db + " ";
+
+    CliRun history = cli(with + "history sh600036");
+    EXPECT_EQ(history.status, 0) << history.out;
+    EXPECT_NE(history.out.find("rows stored, 0 lines skipped"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("code\tname\tk5\tk10\tk15\tk20\tk25\tk30\tk60\nsh600036\t招商银行\t"), std::string::npos)
+        << history.out;
+
+    CliRun show = cli(with + "history sh600036 --show");
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out.substr(0, show.out.find('\n')), "ddate\tce\tspj\tzgj\tzdj\tkpj\tzspj\tcjl\tcje\tzde\tzdf\tfsl");
+    const std::size_t first = show.out.find('\n') + 1;
+    const std::size_t second = show.out.find('\n', first) + 1;
+    EXPECT_GT(show.out.substr(first, 10), show.out.substr(second, 10)) << show.out; // newest first
+
+    CliRun averages = cli("--db " + db + " averages");
+    EXPECT_EQ(averages.status, 0);
+    EXPECT_NE(averages.out.find("sh600036\t招商银行\t"), std::string::npos) << averages.out;
+
+    // Only watch-list stocks; wrong usage is told as such.
+    EXPECT_EQ(cli(with + "history sz000001").status, 1);
+    EXPECT_EQ(cli("--db " + db + " averages sz000001").status, 1);
+    EXPECT_EQ(cli(with + "history").status, 2);
+    EXPECT_EQ(cli(with + "history sh600036 --all").status, 2);
+}
+
+TEST(Cli, HistoryWithoutAHistoryServiceAsksTheLiveDailyBars)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    ASSERT_EQ(cli("--db " + db + " add sh688981").status, 0);
+    tolvanik::sim::SimulatedMarket market; // serves the daily bars at the live provider's path
+    market.start(0);
+    CliRun r = cli("--db " + db + " history sh688981", "TOLVANIK_HISTORY_URL= TOLVANIK_KLINE_URL=" + market.baseUrl());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("rows stored"), std::string::npos) << r.out;
+    EXPECT_GT(market.requestCount(), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "AlertCommands.h"
 #include "CalendarCommands.h"
 #include "DemoDatabase.h"
+#include "HistoryCommands.h"
 #include "SimulatedMarket.h"
 #include "TableCommands.h"
 #include "TradeCommands.h"
@@ -35,24 +36,27 @@ constexpr int kOk = 0;
 constexpr int kError = 1;
 constexpr int kUsage = 2;
 
-const char* kUsageText = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
-                         "commands:\n"
-                         "  init-db PATH                 create a database (refuses to overwrite)\n"
-                         "  list                         the watch list, tab-separated\n"
-                         "  indices                      the market indices, tab-separated\n"
-                         "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
-                         "  edit CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
-                         "  remove CODE                  remove a stock and its daily history\n"
-                         "  clear --yes                  empty the watch list and all daily history\n"
-                         "  conditions                   the alert conditions, tab-separated\n"
-                         "  suggest CODE                 suggested alert values for a watch-list stock\n"
-                         "  refresh                      one monitoring tick\n"
-                         "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
-                         "  pinyin TEXT...               pinyin initials, one line per argument\n"
-                         "  update-pinyin                recompute the initials of every master-list row\n"
-                         "  lunar DATE... | lunar --from DATE --to DATE\n"
-                         "  trading-day DATE...\n"
-                         "  trades CODE [--days N] | trades CODE --show\n";
+const char* kUsageText
+    = "usage: tolvanik-cli [--db PATH] [--demo] COMMAND [ARGS]\n"
+      "commands:\n"
+      "  init-db PATH                 create a database (refuses to overwrite)\n"
+      "  list                         the watch list, tab-separated\n"
+      "  indices                      the market indices, tab-separated\n"
+      "  add CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+      "  edit CODE [--cost X] [--shares N] [--rise X] [--fall X] [--turnover X]\n"
+      "  remove CODE                  remove a stock and its daily history\n"
+      "  clear --yes                  empty the watch list and all daily history\n"
+      "  conditions                   the alert conditions, tab-separated\n"
+      "  suggest CODE                 suggested alert values for a watch-list stock\n"
+      "  refresh                      one monitoring tick\n"
+      "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
+      "  pinyin TEXT...               pinyin initials, one line per argument\n"
+      "  update-pinyin                recompute the initials of every master-list row\n"
+      "  lunar DATE... | lunar --from DATE --to DATE\n"
+      "  trading-day DATE...\n"
+      "  trades CODE [--days N] | trades CODE --show\n"
+      "  history CODE [--show]        fetch and store 60 days of history / show the stored days\n"
+      "  averages [CODE]              recompute the moving averages of one or every watch-list stock\n";
 
 struct Options {
     std::optional<std::string> dbPath;
@@ -260,7 +264,8 @@ int run(Options& o)
             std::cout, std::cerr);
     }
 
-    static const char* kDatabaseCommands[] = { "list", "indices", "add", "refresh", "watch", "update-pinyin" };
+    static const char* kDatabaseCommands[]
+        = { "list", "indices", "add", "refresh", "watch", "update-pinyin", "history", "averages" };
     bool known = false;
     for (const char* k : kDatabaseCommands)
         known = known || c == k;
@@ -274,7 +279,10 @@ int run(Options& o)
         add = parseAdd(o.args);
     else if (c == "watch")
         ticks = parseWatch(o.args);
-    else if (!o.args.empty())
+    else if (c == "history" || c == "averages") {
+        if (auto error = cli::HistoryUsageError(c, o.args))
+            throw UsageError { *error };
+    } else if (!o.args.empty())
         throw UsageError { c + " takes no arguments" };
 
     DemoMarket demo;
@@ -294,6 +302,8 @@ int run(Options& o)
         return cmdRefresh(db);
     if (c == "watch")
         return cmdWatch(db, ticks);
+    if (c == "history" || c == "averages")
+        return cli::RunHistoryCommand(db, c, o.args, std::cout, std::cerr);
     // update-pinyin
     std::cout << "updated " << UpdateAllPinyinInitials(db) << " rows\n";
     return kOk;

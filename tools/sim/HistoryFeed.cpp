@@ -25,16 +25,6 @@ enum Purpose : std::uint64_t {
 const sys_days kMonday1900 { std::chrono::year { 1900 } / 1 / 1 };
 constexpr int kReturnWindow = 20;
 
-struct DayFigures {
-    std::int64_t close = 0; // cents
-    std::int64_t prevClose = 0;
-    std::int64_t open = 0;
-    std::int64_t high = 0;
-    std::int64_t low = 0;
-    std::int64_t volume = 0; // shares
-    double amount = 0; // yuan
-};
-
 std::int64_t Round(double value) { return static_cast<std::int64_t>(std::llround(value)); }
 
 std::int64_t TradingIndex(sys_days day)
@@ -54,6 +44,8 @@ std::int64_t CloseAt(std::uint64_t seed, std::uint64_t key, std::int64_t base, d
     }
     return Round(static_cast<double>(base) * (1.0 + sum));
 }
+
+} // namespace
 
 DayFigures FiguresOf(std::uint64_t seed, const SimStock& stock, sys_days day)
 {
@@ -82,6 +74,8 @@ DayFigures FiguresOf(std::uint64_t seed, const SimStock& stock, sys_days day)
     d.amount = std::round(static_cast<double>(d.volume) * typical * 100.0) / 100.0;
     return d;
 }
+
+namespace {
 
 void AppendScientific(std::string& out, double value)
 {

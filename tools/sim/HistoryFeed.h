@@ -11,6 +11,18 @@
 // The day-level services of the simulated market: daily history and one day's trade details.
 namespace tolvanik::sim {
 
+// One stock's trading day; every feed derives its figures from it, so the feeds agree.
+struct DayFigures {
+    std::int64_t close = 0; // cents
+    std::int64_t prevClose = 0; // the previous weekday's close
+    std::int64_t open = 0;
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    std::int64_t volume = 0; // shares
+    double amount = 0; // yuan
+};
+DayFigures FiguresOf(std::uint64_t seed, const SimStock& stock, std::chrono::sys_days day);
+
 // "20150611" or "2015-06-11"; nullopt for anything else or a date that does not exist.
 std::optional<std::chrono::sys_days> ParseDay(std::string_view text);
 bool IsWeekday(std::chrono::sys_days day);

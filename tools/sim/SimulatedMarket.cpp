@@ -2,6 +2,7 @@
 
 #include "DetailFeed.h"
 #include "HistoryFeed.h"
+#include "KlineFeed.h"
 #include "QuoteBook.h"
 #include "SimStocks.h"
 #include "SimSupport.h"
@@ -237,7 +238,7 @@ void SimulatedMarket::Impl::serveControl(const httplib::Request& request, httpli
 void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
     const std::string_view path = request.path;
-    enum class Service { Quotes, History, Sheet, TradeText, Detail } service;
+    enum class Service { Quotes, History, Sheet, TradeText, Detail, Kline } service;
     if (path.starts_with("/q=")) {
         service = Service::Quotes;
     } else if (path == "/service/chddata.html") {
@@ -248,6 +249,8 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
         service = Service::TradeText;
     } else if (path == "/data/index.php") {
         service = Service::Detail;
+    } else if (path == "/ifzqgtimg/appstock/app/newfqkline/get") {
+        service = Service::Kline;
     } else if (path == "/_sim/fault") {
         serveControl(request, response);
         return;
@@ -304,6 +307,9 @@ void SimulatedMarket::Impl::handle(const httplib::Request& request, httplib::Res
             DetailFeedAnswer(options.seed, request.get_param_value("action"), request.get_param_value("c"),
                 request.get_param_value("p"), BeijingToday()),
             kGbkText, drop);
+        break;
+    case Service::Kline:
+        send(response, DailyKlineJson(options.seed, request.get_param_value("param")), "application/json", drop);
         break;
     }
 }
