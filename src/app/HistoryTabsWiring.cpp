@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
 #include "app/WatchListGrid.h"
+#include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "store/gui/DatasetModel.h"
 #include "widgets/DataGrid.h"
@@ -58,6 +59,7 @@ private:
 
 void ConnectHistoryTabs(MainWindow& main)
 {
+    DailyHistoryTab* history = main.dailyHistoryTab();
     TradeDetailTab* trades = main.tradeDetailTab();
     DataGrid* watchList = main.watchListGrid()->grid();
 
@@ -73,25 +75,30 @@ void ConnectHistoryTabs(MainWindow& main)
         const int row = watchList->selectedRow();
         return stockAt(row >= 0 ? row : 0);
     };
+    history->setStockSource(selected);
     trades->setStockSource(selected);
 
-    const auto showRow = [trades, stockAt](int row, bool evenIfShown) {
+    const auto showRow = [history, trades, stockAt](int row, bool evenIfShown) {
         const SelectedStock stock = stockAt(row);
         if (stock.code.isEmpty())
             return;
+        if (evenIfShown || history->shownCode() != stock.code)
+            history->showStock(stock.code);
         if (evenIfShown || trades->shownCode() != stock.code)
             trades->showStock(stock.code);
     };
     // A click re-reads the stock's rows; a current row that moves (keyboard, re-reads that
     // restore the selection) switches only when the stock changes.
-    QObject::connect(watchList, &DataGrid::rowClicked, trades, [showRow](int row) { showRow(row, true); });
-    QObject::connect(watchList->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, trades,
+    QObject::connect(watchList, &DataGrid::rowClicked, history, [showRow](int row) { showRow(row, true); });
+    QObject::connect(watchList->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, history,
         [showRow](const QModelIndex& current) {
             if (current.isValid())
                 showRow(current.row(), false);
         });
 
-    auto* note = new HistoryStatusNote(main, [trades] { return trades->isWalkRunning(); });
+    auto* note = new HistoryStatusNote(
+        main, [history, trades] { return history->isImportRunning() || trades->isWalkRunning(); });
+    QObject::connect(history, &DailyHistoryTab::statusNote, note, &HistoryStatusNote::show);
     QObject::connect(trades, &TradeDetailTab::statusNote, note, &HistoryStatusNote::show);
 }
 

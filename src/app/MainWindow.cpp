@@ -12,6 +12,7 @@
 #include "app/StockSearchPanel.h"
 #include "app/TrayIcon.h"
 #include "app/WatchListGrid.h"
+#include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "quotes/Refresh.h"
 #include "quotes/ServiceConfig.h"
@@ -103,9 +104,11 @@ void MainWindow::buildLayout()
 
     m_bottomTabs = new QTabWidget(m_bottomSplitter);
     m_bottomTabs->setObjectName(QStringLiteral("cxPageControl2"));
+    m_dailyHistoryTab
+        = new DailyHistoryTab(m_data->dailyHistory(), m_data->database(), m_data->databasePath(), m_menus.historyMenu);
     m_tradeDetailTab = new TradeDetailTab(m_data->tradeDetails(), m_data->databasePath(), m_menus.historyMenu);
     m_bottomTabs->addTab(page(QStringLiteral("cxTabSheetSupport")), QStringLiteral("支撑点、反弹力"));
-    m_bottomTabs->addTab(page(QStringLiteral("cxTabSheetDailyHistory")), QStringLiteral("K线"));
+    m_bottomTabs->addTab(m_dailyHistoryTab, QStringLiteral("K线"));
     m_bottomTabs->addTab(m_tradeDetailTab, QStringLiteral("成交明细"));
     const char* bottomTabs[][2] = {
         { "cxTabSheetMoneyFlow", "实时资金流向" },

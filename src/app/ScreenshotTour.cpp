@@ -11,6 +11,7 @@
 #include "app/StockSearchPanel.h"
 #include "app/WatchListGrid.h"
 #include "desktop/gui/DesktopScreenshots.h"
+#include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "widgets/DataGrid.h"
 
@@ -39,12 +40,25 @@ constexpr int kTickTimeoutMs = 30000;
 constexpr int kFastIntervalMs = 100;
 constexpr int kJobTimeoutMs = 60000;
 
+QTabWidget* BottomTabs(MainWindow& main) { return main.findChild<QTabWidget*>(QStringLiteral("cxPageControl2")); }
+
+// Selects the first watch-list stock and fetches its daily history.
+std::function<bool()> StartDailyHistoryImport(MainWindow& main)
+{
+    main.watchListGrid()->grid()->view()->selectRow(0);
+    DailyHistoryTab* history = main.dailyHistoryTab();
+    if (QTabWidget* tabs = BottomTabs(main))
+        tabs->setCurrentWidget(history);
+    history->fetchButton()->click();
+    return [history] { return !history->isImportRunning(); };
+}
+
 // Selects the first watch-list stock and walks back over its last days of trades ("5" days).
 std::function<bool()> StartTradeDetailWalk(MainWindow& main)
 {
     main.watchListGrid()->grid()->view()->selectRow(0);
     TradeDetailTab* trades = main.tradeDetailTab();
-    if (auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("cxPageControl2")))
+    if (QTabWidget* tabs = BottomTabs(main))
         tabs->setCurrentWidget(trades);
     trades->dayCountBox()->setCurrentText(QStringLiteral("5"));
     trades->fetchButton()->click();
@@ -120,6 +134,8 @@ void ScreenshotTour::afterTicks()
             main->showBottomPanel();
         },
         [main, this] { save(main, QStringLiteral("main-bottom-panel.png")); },
+        [main, this] { waitUntil(StartDailyHistoryImport(*main)); },
+        [main, this] { save(main, QStringLiteral("main-daily-history.png")); },
         [main, this] { waitUntil(StartTradeDetailWalk(*main)); },
         [main, this] {
             CloseMessageBoxes();

@@ -6,11 +6,13 @@
 #include "app/MainStatusBar.h"
 #include "app/WatchListGrid.h"
 #include "history/TradeDetailImport.h"
+#include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "quotes/ServiceConfig.h"
 #include "store/gui/DatasetModel.h"
 #include "widgets/DataGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
@@ -54,6 +56,30 @@ protected:
     }
 
     TradeDetailTab* trades() const { return m_window->tradeDetailTab(); }
+    DailyHistoryTab* history() const { return m_window->dailyHistoryTab(); }
+
+    QStringList averagesShown() const
+    {
+        QStringList texts;
+        for (int i = 0; i < 5; ++i)
+            texts << history()->averageText(i);
+        return texts;
+    }
+
+    QStringList averagesStored(const std::string& code)
+    {
+        QStringList texts;
+        for (const char* k : { "k5", "k10", "k15", "k30", "k60" })
+            texts << QString::number(
+                queryNumber(std::string("SELECT ") + k + " FROM t_k WHERE code = '" + code + "'"), 'f', 2);
+        return texts;
+    }
+
+    void storeDay(const std::string& code, const std::string& day, const std::string& close)
+    {
+        exec("INSERT INTO t_ls_k(code,ddate,spj,zgj,zdj,kpj,zspj,cjl,cje,zde,zdf,fsl,ce) VALUES('" + code + "','" + day
+            + "'," + close + ",11,9,10,10,1000,10000,0,0,1,2)");
+    }
 
     QStringList codesShown(const DataGrid* grid) const
     {
@@ -172,23 +198,93 @@ TEST_F(HistoryTabsGuiTest, DayCountThatIsNotAWholeNumberUpTo120ChangesNothing)
     EXPECT_EQ(m_market->requestCount(), 0u);
 }
 
-TEST_F(HistoryTabsGuiTest, KeyboardSelectionSwitchesTheGridsLikeAClick)
+TEST_F(HistoryTabsGuiTest, KeyboardSelectionSwitchesTheGridsAndAveragesLikeAClick)
 {
     storeTrade("sh600519", "2001-03-05");
     storeTrade("sz000001", "2001-03-05");
     storeTrade("sz000001", "2001-03-06");
+    storeDay("sh600519", "2001-03-05", "10");
+    storeDay("sz000001", "2001-03-05", "4.99");
+    storeDay("sz000001", "2001-03-06", "5");
+    storeDay("sz000001", "2001-03-07", "5.01");
+    exec("INSERT INTO t_k(code,name,k5,k10,k15,k20,k25,k30,k60) VALUES('sz000001','平安银行',5.004,5,4.995,0,0,0,1)");
     openWindow();
     clickWatchListRow(0);
     EXPECT_EQ(codesShown(trades()->grid()), QStringList { QStringLiteral("sh600519") });
+    EXPECT_EQ(codesShown(history()->grid()), QStringList { QStringLiteral("sh600519") });
+    // No averages computed yet for this stock.
+    EXPECT_EQ(averagesShown(), QStringList(5, QStringLiteral("0.0")));
 
     QTableView* view = watchListView();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(trades()->shownCode(), QStringLiteral("sz000001"));
     EXPECT_EQ(codesShown(trades()->grid()), QStringList(2, QStringLiteral("sz000001")));
+    EXPECT_EQ(codesShown(history()->grid()), QStringList(3, QStringLiteral("sz000001")));
+    EXPECT_EQ(averagesShown(), (QStringList { "5.00", "5.00", "5.00", "0.00", "1.00" }));
+
+    // Newest day first; a close below 5 is red, 5 and above keep the grid's colour.
+    GridLayoutModel* grid = history()->grid()->layoutModel();
+    const int close = grid->columnOf(QStringLiteral("spj"));
+    EXPECT_EQ(grid->text(0, grid->columnOf(QStringLiteral("ddate"))), QStringLiteral("2001-03-07"));
+    const QVariant colours[] = { grid->index(0, close).data(Qt::ForegroundRole),
+        grid->index(1, close).data(Qt::ForegroundRole), grid->index(2, close).data(Qt::ForegroundRole) };
+    EXPECT_FALSE(colours[0].isValid());
+    EXPECT_FALSE(colours[1].isValid());
+    EXPECT_EQ(colours[2].value<QColor>(), QColor(255, 0, 0));
 
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_EQ(codesShown(trades()->grid()), QStringList { QStringLiteral("sh600519") });
+    EXPECT_EQ(codesShown(history()->grid()), QStringList { QStringLiteral("sh600519") });
+    EXPECT_EQ(averagesShown(), QStringList(5, QStringLiteral("0.0")));
+
+    // "刷新" of the grids' menu re-reads the daily history with its query.
+    storeDay("sh600519", "2001-03-06", "10");
+    item("MenuItem1")->trigger();
+    EXPECT_EQ(codesShown(history()->grid()), QStringList(2, QStringLiteral("sh600519")));
+}
+
+TEST_F(HistoryTabsGuiTest, DailyHistoryImportRunsOffTheGuiThreadFillsTheGridAndShowsTheAverages)
+{
+    openWindow();
+    m_window->showBottomPanel();
+    clickWatchListRow(0);
+    ASSERT_EQ(history()->grid()->dataset()->rowCount(), 0);
+
+    m_market->setFault(sim::Fault::Delay);
+    QSignalSpy finished(history(), &DailyHistoryTab::importFinished);
+    Heartbeat heartbeat([this] { return history()->isImportRunning(); });
+    history()->fetchButton()->click();
+    EXPECT_TRUE(history()->isImportRunning());
+    EXPECT_FALSE(history()->fetchButton()->isEnabled());
+    EXPECT_TRUE(note().startsWith(QStringLiteral("正在获取 sh600519"))) << note().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 60000));
+
+    EXPECT_GT(heartbeat.whileRunning, 0);
+    EXPECT_TRUE(history()->fetchButton()->isEnabled());
+    const QStringList codes = codesShown(history()->grid());
+    ASSERT_GT(codes.size(), 20);
+    EXPECT_EQ(codes.count(QStringLiteral("sh600519")), codes.size());
+    EXPECT_EQ(note(), QStringLiteral("日线已更新：%1 天").arg(codes.size()));
+    EXPECT_EQ(averagesShown(), averagesStored("sh600519"));
+    EXPECT_NE(averagesShown()[0], QStringLiteral("0.00"));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(HistoryTabsGuiTest, FailedDailyHistoryFetchKeepsTheStoredDaysAndSaysSo)
+{
+    storeDay("sh600519", "2001-03-05", "10");
+    storeDay("sh600519", "2001-03-06", "11");
+    openWindow();
+    clickWatchListRow(0);
+    m_market->setFault(sim::Fault::Http500);
+    QSignalSpy finished(history(), &DailyHistoryTab::importFinished);
+    history()->fetchButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 60000));
+
+    EXPECT_EQ(codesShown(history()->grid()).size(), 2);
+    EXPECT_TRUE(note().startsWith(QStringLiteral("日线获取失败，保留原有数据"))) << note().toStdString();
+    EXPECT_TRUE(history()->fetchButton()->isEnabled());
 }
 
 } // namespace
