@@ -121,7 +121,7 @@ protected:
 
 TEST_F(HistoryTabsGuiTest, TradeWalkRunsOffTheGuiThreadAndFillsTheGridWhenItEnds)
 {
-    openWindow();
+    openWindow(50, Monitoring::On);
     m_window->showBottomPanel();
     clickWatchListRow(0);
     ASSERT_EQ(trades()->shownCode(), QStringLiteral("sh600519"));
@@ -131,6 +131,14 @@ TEST_F(HistoryTabsGuiTest, TradeWalkRunsOffTheGuiThreadAndFillsTheGridWhenItEnds
     trades()->dayCountBox()->setCurrentText(QStringLiteral("5"));
     QSignalSpy finished(trades(), &TradeDetailTab::walkFinished);
     Heartbeat heartbeat([this] { return trades()->isWalkRunning(); });
+    int ticksWhileRunning = 0;
+    QObject::connect(m_window->monitoringCycle(), &MonitoringCycle::tickFinished, m_window.get(), [&] {
+        if (trades()->isWalkRunning()) {
+            ++ticksWhileRunning;
+            // The tick's own note does not push the walk's progress out of the status bar.
+            EXPECT_TRUE(note().startsWith(QStringLiteral("正在"))) << note().toStdString();
+        }
+    });
     trades()->fetchButton()->click();
     EXPECT_TRUE(trades()->isWalkRunning());
     EXPECT_EQ(trades()->fetchButton()->text(), QStringLiteral("停止"));
@@ -139,10 +147,14 @@ TEST_F(HistoryTabsGuiTest, TradeWalkRunsOffTheGuiThreadAndFillsTheGridWhenItEnds
 
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 60000));
     EXPECT_GT(heartbeat.whileRunning, 0);
+    EXPECT_GT(ticksWhileRunning, 0);
     EXPECT_EQ(trades()->fetchButton()->text(), QStringLiteral("获取/刷新"));
     EXPECT_TRUE(trades()->fetchButton()->isEnabled());
     ASSERT_FALSE(m_boxes.empty());
     EXPECT_EQ(m_boxes.back().text, QStringLiteral("下载完成"));
+    EXPECT_EQ(note(), QStringLiteral("下载完成"));
+    QSignalSpy ticks(m_window->monitoringCycle(), &MonitoringCycle::tickFinished);
+    ASSERT_TRUE(waitForTicks(ticks, 1));
     EXPECT_EQ(note(), QStringLiteral("下载完成"));
 
     // The grid shows the stock's new rows at once, with the average price in the footer.
