@@ -195,9 +195,9 @@ void TradeDetailTab::onWalkDone(const QString& code, const TradeDetailWalkResult
         emit walkFinished();
         return;
     }
-    // The new rows show at once while the tab still shows that stock; a stock selected meanwhile
-    // keeps the grid.
-    if (result.replaced && code == m_shownCode)
+    // The new rows show at once, unless another stock was selected meanwhile: that one keeps the
+    // grid.
+    if (result.replaced && (m_shownCode.isEmpty() || code == m_shownCode))
         showStock(code);
     const QString message = QString::fromStdString(result.message);
     emit statusNote(message);
