@@ -5,6 +5,7 @@
 #include "app/Artwork.h"
 #include "app/BrowserTab.h"
 #include "app/ExternalLinks.h"
+#include "app/HistoryTabsWiring.h"
 #include "app/IndexStrip.h"
 #include "app/MainStatusBar.h"
 #include "app/MonitoringCycle.h"
@@ -12,6 +13,8 @@
 #include "app/TrayIcon.h"
 #include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
+#include "history/gui/DailyHistoryTab.h"
+#include "history/gui/TradeDetailTab.h"
 #include "quotes/Refresh.h"
 #include "quotes/ServiceConfig.h"
 #include "store/Database.h"
@@ -68,6 +71,7 @@ MainWindow::MainWindow(SharedDatasets* data, MainWindowOptions options, QWidget*
     buildLayout();
     connectMenus();
     connectMonitoring();
+    ConnectHistoryTabs(*this);
     m_alertCommands = new AlertCommands(*this);
     m_watchListCommands = new WatchListCommands(*this, quoteUrl());
 }
@@ -102,25 +106,20 @@ void MainWindow::buildLayout()
 
     m_bottomTabs = new QTabWidget(m_bottomSplitter);
     m_bottomTabs->setObjectName(QStringLiteral("cxPageControl2"));
+    m_dailyHistoryTab
+        = new DailyHistoryTab(m_data->dailyHistory(), m_data->database(), m_data->databasePath(), m_menus.historyMenu);
+    m_tradeDetailTab = new TradeDetailTab(m_data->tradeDetails(), m_data->databasePath(), m_menus.historyMenu);
+    m_bottomTabs->addTab(page(QStringLiteral("cxTabSheetSupport")), QStringLiteral("支撑点、反弹力"));
+    m_bottomTabs->addTab(m_dailyHistoryTab, QStringLiteral("K线"));
+    m_bottomTabs->addTab(m_tradeDetailTab, QStringLiteral("成交明细"));
     const char* bottomTabs[][2] = {
-        { "cxTabSheetSupport", "支撑点、反弹力" },
-        { "cxTabSheetDailyHistory", "K线" },
-        { "cxTabSheetTrades", "成交明细" },
         { "cxTabSheetMoneyFlow", "实时资金流向" },
         { "cxTabSheetSell", "卖出建议" },
         { "cxTabSheetOrderBook", "盘口" },
         { "cxTabSheetBuy", "买入建议" },
     };
-    for (const auto& t : bottomTabs) {
-        QWidget* p = page(QString::fromUtf8(t[0]));
-        m_bottomTabs->addTab(p, QString::fromUtf8(t[1]));
-    }
-    for (int i : { 1, 2 }) {
-        QWidget* p = m_bottomTabs->widget(i);
-        p->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(p, &QWidget::customContextMenuRequested, this,
-            [this, p](const QPoint& at) { m_menus.historyMenu->popup(p->mapToGlobal(at)); });
-    }
+    for (const auto& t : bottomTabs)
+        m_bottomTabs->addTab(page(QString::fromUtf8(t[0])), QString::fromUtf8(t[1]));
     auto* news = new QTabWidget;
     news->setObjectName(QStringLiteral("cxPageControl4"));
     for (int i = 24; i <= 28; ++i) {

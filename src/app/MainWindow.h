@@ -12,12 +12,14 @@ class QTabWidget;
 namespace tolvanik {
 
 class BrowserTab;
+class DailyHistoryTab;
 class IndexStrip;
 class MainStatusBar;
 class MonitoringCycle;
 class StockSearchPanel;
 class SharedDatasets;
 class AboutBox;
+class TradeDetailTab;
 class AlertCommands;
 class TrayIcon;
 class WatchListCommands;
@@ -85,6 +87,8 @@ public:
     WatchListGrid* watchListGrid() const { return m_watchList; }
     StockSearchPanel* searchPanel() const { return m_search; }
     MainStatusBar* statusBarPanels() const { return m_statusBar; }
+    DailyHistoryTab* dailyHistoryTab() const { return m_dailyHistoryTab; }
+    TradeDetailTab* tradeDetailTab() const { return m_tradeDetailTab; }
     // The hidden alert entries' commands: the alert management and the condition editor.
     AlertCommands* alertCommands() const { return m_alertCommands; }
     WatchListCommands* watchListCommands() const { return m_watchListCommands; }
@@ -126,6 +130,8 @@ private:
     StockSearchPanel* m_search = nullptr;
     IndexStrip* m_indexStrip = nullptr;
     WatchListGrid* m_watchList = nullptr;
+    DailyHistoryTab* m_dailyHistoryTab = nullptr;
+    TradeDetailTab* m_tradeDetailTab = nullptr;
     BrowserTab* m_newsBrowser = nullptr;
     BrowserTab* m_siteBrowser = nullptr;
     MainStatusBar* m_statusBar = nullptr;

@@ -12,16 +12,24 @@
 #include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
 #include "desktop/gui/DesktopScreenshots.h"
+#include "history/gui/DailyHistoryTab.h"
+#include "history/gui/TradeDetailTab.h"
 #include "stocks/gui/StockSettingsDialog.h"
 #include "store/gui/DatasetModel.h"
 #include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,6 +42,41 @@ namespace {
 constexpr int kSettleMs = 150;
 constexpr int kTickTimeoutMs = 30000;
 constexpr int kFastIntervalMs = 100;
+constexpr int kJobTimeoutMs = 60000;
+
+QTabWidget* BottomTabs(MainWindow& main) { return main.findChild<QTabWidget*>(QStringLiteral("cxPageControl2")); }
+
+// Selects the first watch-list stock and fetches its daily history.
+std::function<bool()> StartDailyHistoryImport(MainWindow& main)
+{
+    main.watchListGrid()->grid()->view()->selectRow(0);
+    DailyHistoryTab* history = main.dailyHistoryTab();
+    if (QTabWidget* tabs = BottomTabs(main))
+        tabs->setCurrentWidget(history);
+    history->fetchButton()->click();
+    return [history] { return !history->isImportRunning(); };
+}
+
+// Selects the first watch-list stock and walks back over its last days of trades ("5" days).
+std::function<bool()> StartTradeDetailWalk(MainWindow& main)
+{
+    main.watchListGrid()->grid()->view()->selectRow(0);
+    TradeDetailTab* trades = main.tradeDetailTab();
+    if (QTabWidget* tabs = BottomTabs(main))
+        tabs->setCurrentWidget(trades);
+    trades->dayCountBox()->setCurrentText(QStringLiteral("5"));
+    trades->fetchButton()->click();
+    return [trades] { return !trades->isWalkRunning(); };
+}
+
+// The notice that ends a job ("下载完成") is not part of the window's picture.
+void CloseMessageBoxes()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            w->close();
+    }
+}
 
 } // namespace
 
@@ -95,6 +138,13 @@ void ScreenshotTour::afterTicks()
             main->showBottomPanel();
         },
         [main, this] { save(main, QStringLiteral("main-bottom-panel.png")); },
+        [main, this] { waitUntil(StartDailyHistoryImport(*main)); },
+        [main, this] { save(main, QStringLiteral("main-daily-history.png")); },
+        [main, this] { waitUntil(StartTradeDetailWalk(*main)); },
+        [main, this] {
+            CloseMessageBoxes();
+            save(main, QStringLiteral("main-trade-details.png"));
+        },
         [main] {
             main->hideBottomPanel();
             main->showAboutBox();
@@ -186,8 +236,27 @@ void ScreenshotTour::runStep()
         emit finished(m_failures == 0 ? 0 : 1);
         return;
     }
+    if (m_waitUntil) {
+        if (!m_waitUntil()) {
+            m_waitedMs += kSettleMs;
+            if (m_waitedMs > kJobTimeoutMs) {
+                fail(QStringLiteral("a job did not end within the time-out"));
+                return;
+            }
+            QTimer::singleShot(kSettleMs, this, &ScreenshotTour::runStep);
+            return;
+        }
+        m_waitUntil = nullptr;
+        m_waitedMs = 0;
+    }
     m_steps[m_next++]();
     QTimer::singleShot(kSettleMs, this, &ScreenshotTour::runStep);
+}
+
+void ScreenshotTour::waitUntil(std::function<bool()> done)
+{
+    m_waitUntil = std::move(done);
+    m_waitedMs = 0;
 }
 
 bool ScreenshotTour::save(QWidget* widget, const QString& name)

@@ -34,6 +34,8 @@ private:
     void addFirstUnlistedStock(MainWindow* main);
     bool save(QWidget* widget, const QString& name);
     void fail(const QString& why);
+    // The next step waits until done() holds (a job running on a worker thread).
+    void waitUntil(std::function<bool()> done);
 
     StartUpSequence& m_app;
     QString m_dir;
@@ -42,6 +44,8 @@ private:
     std::vector<std::function<void()>> m_steps;
     std::size_t m_next = 0;
     int m_failures = 0;
+    std::function<bool()> m_waitUntil;
+    int m_waitedMs = 0;
 };
 
 } // namespace tolvanik

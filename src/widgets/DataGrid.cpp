@@ -255,7 +255,7 @@ void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns
         auto* label = new QLabel(m_footer);
         label->setAlignment(Qt::AlignCenter);
         label->setObjectName(QStringLiteral("footer_") + c.field);
-        label->setVisible(c.footerSum);
+        label->setVisible(c.footerSum || c.footerAverage);
         m_footerLabels.push_back(label);
     }
     if (m_frozenCount > 0)
@@ -372,14 +372,24 @@ void DataGrid::updateFooter()
     const auto& cols = m_layout->columns();
     for (std::size_t i = 0; i < cols.size() && i < m_footerLabels.size(); ++i) {
         QLabel* label = m_footerLabels[i];
-        if (!cols[i].footerSum)
+        if (!cols[i].footerSum && !cols[i].footerAverage)
             continue;
         double sum = 0;
+        int counted = 0;
         if (ds) {
-            for (int r = 0; r < ds->rowCount(); ++r)
-                sum += ds->value(r, cols[i].field).toDouble();
+            for (int r = 0; r < ds->rowCount(); ++r) {
+                const QVariant v = ds->value(r, cols[i].field);
+                if (v.isNull())
+                    continue;
+                sum += v.toDouble();
+                ++counted;
+            }
         }
-        label->setText(FormatCell(sum, cols[i].format.isEmpty() ? QStringLiteral("#0.00") : cols[i].format));
+        const QString format = cols[i].format.isEmpty() ? QStringLiteral("#0.00") : cols[i].format;
+        if (cols[i].footerAverage) // an average of no rows is nothing, not 0
+            label->setText(counted == 0 ? QString() : FormatCell(sum / counted, format));
+        else
+            label->setText(FormatCell(sum, format));
         const int section = static_cast<int>(i);
         auto* header = m_view->horizontalHeader();
         const int x = header->sectionViewportPosition(section) + m_view->frameWidth();

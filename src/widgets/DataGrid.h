@@ -20,6 +20,7 @@ struct GridColumn {
     QString format; // "#0.00": two decimals; empty: as stored
     bool visible = true;
     bool footerSum = false;
+    bool footerAverage = false; // the mean of the column's non-empty values
     Qt::Alignment alignment = Qt::AlignCenter;
 };
 
@@ -74,7 +75,8 @@ private:
 QString FormatCell(const QVariant& value, const QString& format);
 
 // A read-only grid over a dataset (check-box columns stay clickable), with an optional footer
-// that sums the columns marked footerSum. Keeps the selected row by id across re-reads.
+// that sums the columns marked footerSum and averages those marked footerAverage. Keeps the
+// selected row by id across re-reads.
 class DataGrid final : public QWidget {
     Q_OBJECT
 
