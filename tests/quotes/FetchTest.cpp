@@ -51,10 +51,13 @@ HttpResult failed() { return HttpResult { false, 500, {}, "HTTP 500" }; }
 TEST(FetchText, LowerCasesAsciiOnlyAndRetriesThreeTimes)
 {
     // Full-width Ｘ and the GBK bytes of the name are not ASCII letters: they stay as they are.
-    ScriptedClient quote({ ok(*Utf8ToGbk("ABC 平安银行 Ｘ")) });
+    ScriptedClient quote({ failed(), ok(""), ok(*Utf8ToGbk("ABC 平安银行 Ｘ")) });
     ScriptedClient download({});
     Fetcher f(quote, download);
-    EXPECT_EQ(f.FetchText("http://x/", 0), "abc 平安银行 Ｘ");
+    FetchOutcome o = f.FetchTextDetailed("http://x/", 0);
+    EXPECT_EQ(o.text, "abc 平安银行 Ｘ");
+    EXPECT_EQ(o.tries, 3); // a failed request and an empty answer are each tried again
+    EXPECT_EQ(quote.requests, 3);
 }
 
 TEST(FetchText, DecodesGbkAndChecksDeclaredUtf8)
@@ -89,12 +92,21 @@ TEST(FetchText, GivesUpAfterThreeTriesAndStartsEachTryAfresh)
     EXPECT_EQ(quote.requests, 3);
     EXPECT_EQ(quote.disconnects, 3);
     EXPECT_EQ(download.requests, 0); // selector <= 1 is the quote client
+}
 
-    // An invalid declared-UTF-8 body counts as a failed try; the next try's text stands alone.
-    ScriptedClient q2({ ok("=utf-8 \xFF\xFE"), ok("Good") });
-    Fetcher f2(q2, download);
-    EXPECT_EQ(f2.FetchText("http://x/", 0), "good");
-    EXPECT_EQ(q2.requests, 2);
+TEST(FetchText, AGbkBodyThatSaysUtf8IsReadAsGbk)
+{
+    // "=utf-8" inside a GBK quote (a name, a note) does not make the body UTF-8: it is read as GBK
+    // on the first try; bytes that are not GBK either become U+FFFD, and the rest is kept.
+    const std::string gbk = *Utf8ToGbk("v_sz000001=\"51~平安银行~000001~11.5~charset=utf-8\";");
+    ScriptedClient quote({ ok(gbk), ok(gbk + "\n\x81\n" + *Utf8ToGbk("万科")) });
+    ScriptedClient download({});
+    Fetcher f(quote, download);
+    EXPECT_EQ(f.FetchText("http://x/", 0), "v_sz000001=\"51~平安银行~000001~11.5~charset=utf-8\";");
+    const std::string mixed = f.FetchText("http://x/", 0);
+    EXPECT_EQ(mixed.rfind("v_sz000001=\"51~平安银行", 0), 0u) << mixed;
+    EXPECT_NE(mixed.find("万科"), std::string::npos) << mixed;
+    EXPECT_EQ(quote.requests, 2);
 }
 
 TEST(FetchText, SelectorAboveOneUsesTheDownloadClient)
@@ -148,12 +160,9 @@ TEST_F(SimFetchTest, FaultsAreRetriedOrGiveUp)
         int requests; // requests the market saw
     };
     const Case cases[] = {
-        { Fault::Http500, 1, true, 2 },
-        { Fault::Http500, 3, false, 3 },
-        { Fault::DropMidBody, 1, true, 2 },
+        { Fault::Http500, 1, true, 2 }, { Fault::Http500, 3, false, 3 }, { Fault::DropMidBody, 1, true, 2 },
         { Fault::DropMidBody, 3, false, 3 },
-        { Fault::BadUtf8, 1, true, 2 },
-        { Fault::BadUtf8, 3, false, 3 },
+        { Fault::BadUtf8, 3, true, 1 }, // "=utf-8" in a GBK body: read as GBK at once
     };
     for (const auto& c : cases) {
         m_market.queueFaults(std::vector<Fault>(static_cast<std::size_t>(c.queued), c.fault));
@@ -163,8 +172,10 @@ TEST_F(SimFetchTest, FaultsAreRetriedOrGiveUp)
         EXPECT_EQ(!text.empty(), c.textComes) << sim::FaultName(c.fault) << " x" << c.queued;
         EXPECT_EQ(m_market.requestCount() - before, static_cast<std::uint64_t>(c.requests))
             << sim::FaultName(c.fault) << " x" << c.queued;
-        if (c.textComes) // a dropped try leaves nothing in front of the good answer
+        if (c.textComes) { // a dropped try leaves nothing in front of the good answer
             EXPECT_EQ(text.rfind("v_sh600000=", 0), 0u) << sim::FaultName(c.fault);
+        }
+        m_market.setFault(Fault::None);
     }
 }
 
@@ -193,7 +204,9 @@ TEST_F(SimFetchTest, CancellingEndsAWaitingFetchWithoutFurtherTries)
     std::atomic<bool> cancel { false };
     Fetcher fetcher(&cancel);
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Cancel only once the market has the request, so the cancel ends a request under way.
+        while (market.requestCount() == 0)
+            std::this_thread::yield();
         cancel = true;
     });
     FetchOutcome o = fetcher.FetchTextDetailed(market.baseUrl() + "/q=sh600000", 0);
