@@ -42,13 +42,19 @@ void globalInit()
 
 bool cancelled(const HttpOptions& options) { return options.cancel && options.cancel->load(); }
 
-// What is left of the deadline, capped at the per-request time-out; 0 when it has passed.
+// Less than this is no time for a try: a request cut off by the deadline ends a few
+// milliseconds early, and a try started in that rest could not get an answer anyway.
+constexpr std::chrono::milliseconds kShortestTry { 50 };
+
+// What is left of the deadline, capped at the per-request time-out; 0 when it is (nearly) spent.
 long timeoutMs(const HttpOptions& options, std::optional<SteadyTime> deadline)
 {
     auto limit = options.totalTimeout;
     if (deadline) {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left < kShortestTry)
+            return 0;
         limit = std::min(limit, left);
     }
     return std::max<long>(0, static_cast<long>(limit.count()));

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <deque>
@@ -255,6 +256,130 @@ TEST_F(SimFetchTest, RefreshSurvivesEveryBadAnswer)
     m_market.setFault(Fault::None);
     EXPECT_TRUE(tick.ok());
     EXPECT_EQ(tick.watchList.rowsWritten, 0);
+}
+
+// A loopback server whose paths redirect: "/to/<n>" counts down to "/final", "/away" names another
+// host (the same server reached as "localhost"), "/file" leaves HTTP.
+class RedirectServer final {
+public:
+    RedirectServer()
+    {
+        m_server.Get(R"(/to/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int n = std::stoi(req.matches[1]);
+            res.set_redirect(n <= 1 ? "/final" : "/to/" + std::to_string(n - 1));
+        });
+        m_server.Get(
+            "/final", [](const httplib::Request&, httplib::Response& res) { res.set_content("OK", "text/plain"); });
+        m_server.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(m_port) + "/final");
+        });
+        m_server.Get(
+            "/file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~RedirectServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST(Redirects, OnlyToTheSameHostAndAtMostThree)
+{
+    RedirectServer server;
+    struct Case {
+        const char* path;
+        bool followed;
+    };
+    const Case cases[] = {
+        { "/to/1", true },
+        { "/to/3", true },
+        { "/to/4", false }, // one too many
+        { "/away", false },
+        { "/file", false },
+    };
+    std::vector<std::string> urls;
+    for (const auto& c : cases) {
+        CurlHttpClient client;
+        HttpResult r = client.get(server.url(c.path));
+        EXPECT_EQ(r.ok, c.followed) << c.path << ": " << r.error;
+        EXPECT_EQ(r.body, c.followed ? "OK" : "") << c.path;
+        urls.push_back(server.url(c.path));
+    }
+    // The concurrent fetch follows the same rule.
+    const auto got
+        = CurlGetConcurrently(urls, HttpOptions {}, std::chrono::steady_clock::now() + std::chrono::seconds(10), 1);
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].result.ok, cases[i].followed) << cases[i].path << ": " << got[i].result.error;
+}
+
+TEST_F(SimFetchTest, BatchesAreFetchedTogetherAndRetried)
+{
+    Fetcher fetcher;
+    HttpQuoteSource quotes(fetcher, m_market.baseUrl());
+    m_market.queueFaults({ Fault::Http500, Fault::Http500 });
+    const std::vector<std::string> lists { "sh600000", "sz000001", "sz000002,sh600036", "sh601398", "sz000651" };
+    const auto answers = quotes.fetchQuoteBatches(lists);
+    ASSERT_EQ(answers.size(), lists.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const std::string first = lists[i].substr(0, lists[i].find(','));
+        EXPECT_EQ(answers[i].text.rfind("v_" + first + "=", 0), 0u) << answers[i].failure; // each its own answer
+    }
+    EXPECT_EQ(m_market.requestCount(), lists.size() + 2);
+}
+
+TEST_F(SimFetchTest, TheTickBudgetEndsWaitingRequestsAndStopsTheTries)
+{
+    sim::SimOptions slow;
+    slow.delay = std::chrono::milliseconds(4000);
+    SimulatedMarket market(slow);
+    market.start(0);
+    market.setFault(Fault::Delay);
+    Fetcher fetcher;
+    HttpQuoteSource quotes(fetcher, market.baseUrl());
+    // Far shorter than the market's delay: without a budget every answer would come, late.
+    quotes.setDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    const auto answers = quotes.fetchQuoteBatches({ "sh600000", "sz000001", "sz000002" });
+    for (const auto& a : answers) {
+        EXPECT_EQ(a.text, "");
+        EXPECT_FALSE(a.failure.empty());
+    }
+    EXPECT_EQ(market.requestCount(), 3u); // one try each: the budget was spent by the first
+}
+
+TEST_F(SimFetchTest, CancelEndsEveryBatchInFlightAndTheTickWritesNothing)
+{
+    sim::SimOptions slow;
+    slow.delay = std::chrono::milliseconds(8000);
+    SimulatedMarket market(slow);
+    market.start(0);
+    market.setFault(Fault::Delay);
+    TempDir dir;
+    Database db = Database::create(dir.file("Data.db"));
+    db.exec("INSERT INTO t_ss(code, name) SELECT code, name FROM t_gp ORDER BY id LIMIT 400"); // seven batches
+    std::atomic<bool> cancel { false };
+    Fetcher fetcher(&cancel);
+    HttpQuoteSource quotes(fetcher, market.baseUrl());
+    std::thread stopper([&] {
+        while (market.requestCount() < 4) // four batches in flight to the one host
+            std::this_thread::yield();
+        cancel = true; // "停止监控"
+    });
+    StreakBook streaks;
+    TickResult tick = RunMonitoringTick(db, quotes, streaks);
+    stopper.join();
+    EXPECT_TRUE(tick.cancelled);
+    EXPECT_EQ(tick.watchList.rowsWritten, 0);
+    EXPECT_EQ(tick.indices.requests, 0);
+    EXPECT_EQ(market.requestCount(), 4u); // at most four at once, and no try after the cancel
 }
 
 } // namespace
