@@ -347,11 +347,9 @@ WatchListRefreshResult RefreshWatchList(
                 = row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
 
             AlertKind alert = AlertKind::None;
-            if (!trading)
-                alert = AlertKind::None;
-            else if (*price >= row.rise && row.rise > 0)
+            if (trading && *price >= row.rise && row.rise > 0)
                 alert = AlertKind::Rise;
-            else if (*price <= row.fall && row.fall > 0)
+            else if (trading && *price <= row.fall && row.fall > 0)
                 alert = AlertKind::Fall;
             if (alert != AlertKind::None) {
                 ++result.alerts;
