@@ -46,6 +46,7 @@ std::string DecodeBody(std::string_view body, bool lowerAscii)
 Fetcher::Fetcher(const std::atomic<bool>* cancel)
     : m_ownQuote(std::make_unique<CurlHttpClient>(quoteOptions(cancel)))
     , m_ownDownload(std::make_unique<CurlHttpClient>(downloadOptions(cancel)))
+    , m_ownConcurrent(std::make_unique<ConcurrentHttpClient>(quoteOptions(cancel)))
     , m_quote(m_ownQuote.get())
     , m_download(m_ownDownload.get())
     , m_cancel(cancel)
@@ -106,7 +107,7 @@ std::vector<FetchOutcome> Fetcher::FetchTexts(const std::vector<std::string>& ur
 {
     std::vector<FetchOutcome> outcomes;
     outcomes.reserve(urls.size());
-    if (!m_ownQuote) {
+    if (!m_ownConcurrent) {
         // A client given from outside can only be asked one request at a time.
         const auto saved = m_deadline;
         setDeadline(m_deadline ? std::min(*m_deadline, deadline) : deadline);
@@ -116,7 +117,7 @@ std::vector<FetchOutcome> Fetcher::FetchTexts(const std::vector<std::string>& ur
         return outcomes;
     }
     const SteadyTime until = m_deadline ? std::min(*m_deadline, deadline) : deadline;
-    for (ConcurrentGet& got : CurlGetConcurrently(urls, quoteOptions(m_cancel), until)) {
+    for (ConcurrentGet& got : m_ownConcurrent->getAll(urls, until)) {
         FetchOutcome o;
         o.tries = got.tries;
         if (got.result.ok)

@@ -47,6 +47,7 @@ public:
 private:
     std::unique_ptr<HttpClient> m_ownQuote;
     std::unique_ptr<HttpClient> m_ownDownload;
+    std::unique_ptr<ConcurrentHttpClient> m_ownConcurrent;
     HttpClient* m_quote;
     HttpClient* m_download;
     const std::atomic<bool>* m_cancel = nullptr;

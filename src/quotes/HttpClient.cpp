@@ -229,10 +229,20 @@ void CurlHttpClient::disconnect()
     setUp();
 }
 
-std::vector<ConcurrentGet> CurlGetConcurrently(
-    const std::vector<std::string>& urls, const HttpOptions& options, SteadyTime deadline, int maxTries, int maxPerHost)
+ConcurrentHttpClient::ConcurrentHttpClient(HttpOptions options)
+    : m_options(options)
 {
     globalInit();
+    m_multi = curl_multi_init();
+}
+
+ConcurrentHttpClient::~ConcurrentHttpClient() { curl_multi_cleanup(m_multi); }
+
+std::vector<ConcurrentGet> ConcurrentHttpClient::getAll(
+    const std::vector<std::string>& urls, SteadyTime deadline, int maxTries, int maxPerHost)
+{
+    const HttpOptions& options = m_options;
+    CURLM* multi = m_multi;
     struct Transfer {
         CURL* curl = nullptr;
         std::string current;
@@ -243,7 +253,6 @@ std::vector<ConcurrentGet> CurlGetConcurrently(
     };
     std::vector<ConcurrentGet> out(urls.size());
     std::vector<Transfer> transfers(urls.size());
-    CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxPerHost));
     curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
 
@@ -346,7 +355,6 @@ std::vector<ConcurrentGet> CurlGetConcurrently(
         if (t.curl)
             curl_easy_cleanup(t.curl);
     }
-    curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
     return out;
 }

@@ -10,6 +10,7 @@
 
 typedef void CURL;
 typedef void CURLSH;
+typedef void CURLM;
 
 namespace tolvanik {
 
@@ -40,12 +41,24 @@ struct ConcurrentGet {
     int tries = 0;
 };
 
-// GETs the addresses at once over libcurl's multi interface, at most maxPerHost requests in flight
-// to one host. A failed try (no answer, an error status, an empty body) is tried again, up to
-// maxTries in all, while the deadline has not passed; every try ends by the deadline, and all of
-// them end at once when options.cancel turns true.
-std::vector<ConcurrentGet> CurlGetConcurrently(const std::vector<std::string>& urls, const HttpOptions& options,
-    SteadyTime deadline, int maxTries = 3, int maxPerHost = 4);
+// GETs several addresses at once over libcurl's multi interface, at most maxPerHost requests in
+// flight to one host. A failed try (no answer, an error status, an empty body) is tried again, up
+// to maxTries in all, while the deadline has not passed; every try ends by the deadline, and all
+// of them end at once when options.cancel turns true. Connections are kept between calls.
+class ConcurrentHttpClient final {
+public:
+    explicit ConcurrentHttpClient(HttpOptions options = {});
+    ~ConcurrentHttpClient();
+    ConcurrentHttpClient(const ConcurrentHttpClient&) = delete;
+    ConcurrentHttpClient& operator=(const ConcurrentHttpClient&) = delete;
+
+    std::vector<ConcurrentGet> getAll(
+        const std::vector<std::string>& urls, SteadyTime deadline, int maxTries = 3, int maxPerHost = 4);
+
+private:
+    HttpOptions m_options;
+    CURLM* m_multi = nullptr;
+};
 
 // A blocking HTTP GET client; one per thread. Tests and benchmarks substitute their own.
 class HttpClient {

@@ -314,8 +314,8 @@ TEST(Redirects, OnlyToTheSameHostAndAtMostThree)
         urls.push_back(server.url(c.path));
     }
     // The concurrent fetch follows the same rule.
-    const auto got
-        = CurlGetConcurrently(urls, HttpOptions {}, std::chrono::steady_clock::now() + std::chrono::seconds(10), 1);
+    ConcurrentHttpClient concurrent;
+    const auto got = concurrent.getAll(urls, std::chrono::steady_clock::now() + std::chrono::seconds(10), 1);
     ASSERT_EQ(got.size(), std::size(cases));
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i].result.ok, cases[i].followed) << cases[i].path << ": " << got[i].result.error;
