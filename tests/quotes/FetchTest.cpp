@@ -339,14 +339,14 @@ TEST_F(SimFetchTest, BatchesAreFetchedTogetherAndRetried)
 TEST_F(SimFetchTest, TheTickBudgetEndsWaitingRequestsAndStopsTheTries)
 {
     sim::SimOptions slow;
-    slow.delay = std::chrono::milliseconds(4000);
+    slow.delay = std::chrono::milliseconds(6000);
     SimulatedMarket market(slow);
     market.start(0);
     market.setFault(Fault::Delay);
     Fetcher fetcher;
     HttpQuoteSource quotes(fetcher, market.baseUrl());
     // Far shorter than the market's delay: without a budget every answer would come, late.
-    quotes.setDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    quotes.setDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(1000));
     const auto answers = quotes.fetchQuoteBatches({ "sh600000", "sz000001", "sz000002" });
     for (const auto& a : answers) {
         EXPECT_EQ(a.text, "");
