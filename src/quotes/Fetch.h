@@ -25,7 +25,9 @@ struct FetchOutcome {
 // client, selector > 1 the download client, which keeps cookies between requests.
 class Fetcher final {
 public:
-    // cancel: when it turns true, requests under way end and no further try starts.
+    // cancel: when it turns true, requests under way end at once and no further try starts, and a
+    // tick through HttpQuoteSource writes nothing more. Any thread may set it (stopping monitoring
+    // does); whoever starts monitoring again clears it first.
     explicit Fetcher(const std::atomic<bool>* cancel = nullptr);
     Fetcher(HttpClient& quoteClient, HttpClient& downloadClient);
     ~Fetcher();
