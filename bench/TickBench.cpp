@@ -4,6 +4,7 @@
 #include "LiteralRefresh.h"
 
 #include "quotes/Fetch.h"
+#include "quotes/ProcessMemory.h"
 #include "quotes/QuoteSource.h"
 #include "quotes/Refresh.h"
 #include "store/Database.h"
@@ -33,14 +34,6 @@ double cpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-long residentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // tolvanik-sim beside this program, started with --port 0; its first line is the port.
@@ -181,9 +174,9 @@ void memoryGrowth(int ticks)
         RunMonitoringTick(*s.ours, quotes, streaks);
         TrimWorkingSet();
         if (i == 20)
-            afterWarmUp = residentKiB();
+            afterWarmUp = ResidentMemoryKiB();
     }
-    const long end = residentKiB();
+    const long end = ResidentMemoryKiB();
     std::printf("resident memory after 20 ticks: %ld KiB, after %d ticks: %ld KiB, growth %ld KiB\n", afterWarmUp,
         ticks, end, end - afterWarmUp);
 }

@@ -18,6 +18,18 @@ struct CivilDate {
 
 bool IsValidCivilDate(const CivilDate& date);
 
+// The written forms of a day that ReadCivilDate may accept; they combine with |.
+enum DayForms : unsigned {
+    kIsoDay = 1, // "2024-02-16", exactly
+    kCompactDay = 2, // "20240216"
+    // "2024-2-16", "2024/02/16", "2024.2.16", blanks around it and a time after a space ignored;
+    // years 1 to 9999. The forms the quote and history services write.
+    kLooseDay = 4,
+};
+
+// The one reader of days: the text in one of the allowed forms naming a real day, else nullopt.
+std::optional<CivilDate> ReadCivilDate(std::string_view text, unsigned forms);
+
 // Exactly "YYYY-MM-DD" naming a real day (years 0000 to 9999); anything else gives nullopt.
 std::optional<CivilDate> ParseCivilDate(std::string_view text);
 

@@ -11,6 +11,7 @@ namespace tolvanik {
 
 // Field positions of a quote record, numbered as ExtractField numbers them.
 namespace QuoteField {
+constexpr int Code = 3; // the six digits, without the market
 constexpr int Price = 4;
 constexpr int PreviousClose = 5;
 constexpr int Open = 6;

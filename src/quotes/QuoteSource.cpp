@@ -15,6 +15,15 @@ std::string trimBlanks(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+QuoteAnswer answerFrom(FetchOutcome outcome)
+{
+    QuoteAnswer answer;
+    answer.text = std::move(outcome.text);
+    if (answer.text.empty())
+        answer.failure = outcome.lastError.empty() ? "no answer" : outcome.lastError;
+    return answer;
+}
+
 } // namespace
 
 HttpQuoteSource::HttpQuoteSource(Fetcher& fetcher, std::string baseUrl)
@@ -23,14 +32,49 @@ HttpQuoteSource::HttpQuoteSource(Fetcher& fetcher, std::string baseUrl)
 {
 }
 
+std::vector<QuoteAnswer> QuoteSource::fetchQuoteBatches(const std::vector<std::string>& codeLists)
+{
+    std::vector<QuoteAnswer> answers;
+    answers.reserve(codeLists.size());
+    for (const auto& list : codeLists) {
+        if (cancelled()) {
+            answers.push_back({ {}, "cancelled" });
+        } else if (m_deadline && std::chrono::steady_clock::now() >= *m_deadline) {
+            answers.push_back({ {}, "time budget spent" });
+        } else {
+            answers.push_back(fetchQuotes(list));
+        }
+    }
+    return answers;
+}
+
+std::string HttpQuoteSource::urlFor(const std::string& codeList) const
+{
+    return m_baseUrl + "/q=" + trimBlanks(codeList);
+}
+
 QuoteAnswer HttpQuoteSource::fetchQuotes(const std::string& codeList)
 {
-    FetchOutcome outcome = m_fetcher.FetchTextDetailed(m_baseUrl + "/q=" + trimBlanks(codeList), 0);
-    QuoteAnswer answer;
-    answer.text = std::move(outcome.text);
-    if (answer.text.empty())
-        answer.failure = outcome.lastError.empty() ? "no answer" : outcome.lastError;
+    m_fetcher.setDeadline(m_deadline);
+    QuoteAnswer answer = answerFrom(m_fetcher.FetchTextDetailed(urlFor(codeList), 0));
+    m_fetcher.setDeadline(std::nullopt);
     return answer;
 }
+
+std::vector<QuoteAnswer> HttpQuoteSource::fetchQuoteBatches(const std::vector<std::string>& codeLists)
+{
+    std::vector<std::string> urls;
+    urls.reserve(codeLists.size());
+    for (const auto& list : codeLists)
+        urls.push_back(urlFor(list));
+    const SteadyTime deadline = m_deadline.value_or(std::chrono::steady_clock::now() + kTickBudget);
+    std::vector<QuoteAnswer> answers;
+    answers.reserve(urls.size());
+    for (FetchOutcome& o : m_fetcher.FetchTexts(urls, deadline))
+        answers.push_back(answerFrom(std::move(o)));
+    return answers;
+}
+
+bool HttpQuoteSource::cancelled() const { return m_fetcher.cancelled(); }
 
 } // namespace tolvanik

@@ -21,14 +21,26 @@ struct LineMatch {
     std::string named;
 };
 
-// Lines are matched by the code they name; only a line that names none falls back to its
-// position among the non-empty lines. One stock's quote never lands in another stock's row.
+// The six digits of a key ("sz000001" -> "000001"): what field 3 of a quote line names.
+std::string_view keyDigits(std::string_view key)
+{
+    std::size_t i = 0;
+    while (i < key.size() && key[i] >= 'a' && key[i] <= 'z')
+        ++i;
+    return key.substr(i);
+}
+
+// Lines are matched by the code they name in front of the first field; a line that names none
+// is matched by field 3, the stock's digits, and only a line whose field 3 is empty falls back
+// to its position among the records. A line that is no record (an HTML tag, a stray word) never
+// takes a position, so it cannot push the real lines onto the wrong rows.
 std::vector<LineMatch> matchLines(
     const std::vector<std::string_view>& lines, const std::vector<std::string>& keys, std::vector<bool>& matched)
 {
     std::vector<LineMatch> out(lines.size());
     matched.assign(keys.size(), false);
     int position = 0;
+    FieldSplitter fields;
     for (std::size_t s = 0; s < lines.size(); ++s) {
         LineMatch& m = out[s];
         std::string_view line = lines[s];
@@ -36,7 +48,6 @@ std::vector<LineMatch> matchLines(
             m.reason = SkipReason::EmptyLine;
             continue;
         }
-        const int linePosition = position++;
         std::string_view named = NamedCode(line);
         int row = -1;
         if (!named.empty()) {
@@ -51,11 +62,36 @@ std::vector<LineMatch> matchLines(
                 m.reason = SkipReason::CodeNotInBatch;
                 continue;
             }
-        } else if (linePosition < static_cast<int>(keys.size())) {
-            row = linePosition;
         } else {
-            m.reason = SkipReason::ExtraLine;
-            continue;
+            fields.reset(line, '~', QuoteField::Price);
+            if (fields.count() < QuoteField::Price) {
+                m.reason = SkipReason::NotARecord;
+                continue;
+            }
+            const int linePosition = position++;
+            const std::string_view digits = fields.field(QuoteField::Code);
+            if (digits.empty()) {
+                if (linePosition >= static_cast<int>(keys.size())) {
+                    m.reason = SkipReason::ExtraLine;
+                    continue;
+                }
+                row = linePosition;
+            } else {
+                int candidates = 0;
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    if (keyDigits(keys[k]) == digits) {
+                        ++candidates;
+                        row = static_cast<int>(k);
+                    }
+                }
+                // Two stocks of the batch with these digits (sh000001, sz000001): only the one at
+                // the line's own position can be meant, and even that is a guess, so skip.
+                if (candidates != 1) {
+                    m.named = std::string(digits);
+                    m.reason = candidates == 0 ? SkipReason::CodeNotInBatch : SkipReason::AmbiguousCode;
+                    continue;
+                }
+            }
         }
         if (matched[static_cast<std::size_t>(row)]) {
             m.reason = SkipReason::DuplicateLine;
@@ -90,6 +126,8 @@ struct WatchRow {
     double rise = 0;
     double fall = 0;
     bool shake = false;
+    Streak next; // written with the row, kept once its batch commits
+    double nextPrevious = 0;
 };
 
 constexpr const char* kWatchUpdate
@@ -131,25 +169,39 @@ struct BatchLog {
 
 // Runs the rows in batches: one request per batch, each line matched to its row, the batch's
 // writes in one transaction. writeLine(row, position in batch, fields) writes one row or returns
-// why it skipped the line.
-template <typename Row, typename WriteLine>
+// why it skipped the line; committed(row) runs for each written row once its batch has committed,
+// so what the program keeps in memory never runs ahead of the database.
+template <typename Row, typename WriteLine, typename Committed>
 void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::size_t batchSize, BatchLog log,
-    const BatchDone& batchDone, WriteLine&& writeLine)
+    const BatchDone& batchDone, WriteLine&& writeLine, Committed&& committed)
 {
-    std::vector<std::string> codes;
+    std::vector<std::size_t> written;
     std::vector<std::string> keys;
     std::vector<bool> matched;
     FieldSplitter fields;
+    // Every batch is asked for at once; the answers are then written batch by batch, in order.
+    std::vector<std::string> codeLists;
     for (std::size_t first = 0; first < rows.size(); first += batchSize) {
-        const std::size_t count = std::min(batchSize, rows.size() - first);
-        codes.clear();
-        keys.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            codes.push_back(rows[first + i].code);
-            keys.push_back(AsciiLower(rows[first + i].code));
+        std::vector<std::string> codes;
+        for (std::size_t i = first; i < std::min(rows.size(), first + batchSize); ++i)
+            codes.push_back(rows[i].code);
+        codeLists.push_back(joinCodes(codes));
+    }
+    log.requests += static_cast<int>(codeLists.size());
+    std::vector<QuoteAnswer> answers = quotes.fetchQuoteBatches(codeLists);
+    answers.resize(codeLists.size());
+    for (std::size_t batch = 0; batch < codeLists.size(); ++batch) {
+        // Once monitoring is stopped, the tick writes nothing more.
+        if (quotes.cancelled()) {
+            log.fetchFailures.push_back("cancelled");
+            return;
         }
-        ++log.requests;
-        QuoteAnswer answer = quotes.fetchQuotes(joinCodes(codes));
+        const std::size_t first = batch * batchSize;
+        const std::size_t count = std::min(batchSize, rows.size() - first);
+        keys.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            keys.push_back(AsciiLower(rows[first + i].code));
+        QuoteAnswer& answer = answers[batch];
         if (answer.text.empty()) {
             log.fetchFailures.push_back(answer.failure.empty() ? "no answer" : answer.failure);
             if (batchDone)
@@ -159,6 +211,7 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
         const auto lines = SplitQuoteLines(answer.text);
         const auto matches = matchLines(lines, keys, matched);
 
+        written.clear();
         Transaction tx(db);
         for (std::size_t s = 0; s < lines.size(); ++s) {
             const LineMatch& m = matches[s];
@@ -174,11 +227,15 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
                 skip = writeLine(row, m.row, fields);
             if (skip)
                 log.skipped.push_back({ row.code, lineNumber, *skip });
+            else
+                written.push_back(first + static_cast<std::size_t>(m.row));
         }
         tx.commit();
+        for (std::size_t w : written)
+            committed(rows[w]);
         for (std::size_t k = 0; k < count; ++k) {
             if (!matched[k])
-                log.skipped.push_back({ codes[k], 0, SkipReason::NoLine });
+                log.skipped.push_back({ rows[first + k].code, 0, SkipReason::NoLine });
         }
         if (batchDone)
             batchDone();
@@ -186,6 +243,24 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
 }
 
 } // namespace
+
+void AdvanceStreak(Streak& streak, double previous, double price)
+{
+    if (price > previous) {
+        ++streak.rising;
+        streak.falling = 0;
+        streak.unchanged = 0;
+        streak.trend = "↑";
+    } else if (price == previous) {
+        ++streak.unchanged;
+        streak.trend = "--";
+    } else {
+        ++streak.falling;
+        streak.rising = 0;
+        streak.unchanged = 0;
+        streak.trend = "↓";
+    }
+}
 
 const Streak* StreakBook::find(const std::string& code) const
 {
@@ -210,6 +285,10 @@ const char* SkipReasonText(SkipReason reason)
         return "最新价不是数字";
     case SkipReason::NotARecord:
         return "不是行情记录";
+    case SkipReason::AmbiguousCode:
+        return "行情代码不明确";
+    case SkipReason::ImplausiblePrice:
+        return "最新价不合理";
     }
     return "";
 }
@@ -242,7 +321,8 @@ WatchListRefreshResult RefreshWatchList(
 
     auto update = db.prepare(kWatchUpdate);
     BatchLog log { result.requests, result.fetchFailures, result.skipped };
-    runBatches(db, quotes, rows, kWatchListBatch, log, batchDone,
+    runBatches(
+        db, quotes, rows, kWatchListBatch, log, batchDone,
         [&](WatchRow& row, int, const FieldSplitter& fields) -> std::optional<SkipReason> {
             std::string_view priceText = fields.field(QuoteField::Price);
             if (priceText.empty())
@@ -250,30 +330,26 @@ WatchListRefreshResult RefreshWatchList(
             auto price = ParseNumber(priceText);
             if (!price)
                 return SkipReason::NonNumericPrice;
+            if (*price < 0 || *price > kMaxPlausiblePrice)
+                return SkipReason::ImplausiblePrice;
 
-            Streak& st = streaks.at(row.key);
-            if (*price > row.previous) {
-                ++st.rising;
-                st.falling = 0;
-                st.unchanged = 0;
-                st.trend = "↑";
-            } else if (*price == row.previous) {
-                ++st.unchanged;
-                st.trend = "--";
-            } else {
-                ++st.falling;
-                st.rising = 0;
-                st.unchanged = 0;
-                st.trend = "↓";
+            // A price of 0 is a stock that is not trading: no move, no alert.
+            const bool trading = *price > 0;
+            row.next = streaks.at(row.key);
+            row.nextPrevious = row.previous;
+            if (trading) {
+                AdvanceStreak(row.next, row.previous, *price);
+                row.nextPrevious = *price;
             }
+            const Streak& st = row.next;
 
             const std::string profit
                 = row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
 
             AlertKind alert = AlertKind::None;
-            if (*price >= row.rise && row.rise > 0)
+            if (trading && *price >= row.rise && row.rise > 0)
                 alert = AlertKind::Rise;
-            else if (*price <= row.fall && row.fall > 0)
+            else if (trading && *price <= row.fall && row.fall > 0)
                 alert = AlertKind::Fall;
             if (alert != AlertKind::None) {
                 ++result.alerts;
@@ -288,7 +364,7 @@ WatchListRefreshResult RefreshWatchList(
             update.bind(20, static_cast<std::int64_t>(st.falling))
                 .bind(21, static_cast<std::int64_t>(st.rising))
                 .bind(22, static_cast<std::int64_t>(st.unchanged))
-                .bind(23, *price)
+                .bind(23, row.nextPrevious)
                 .bind(24, st.trend);
             for (int k = 0; k < 5; ++k) {
                 update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
@@ -298,9 +374,12 @@ WatchListRefreshResult RefreshWatchList(
             }
             update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
             update.execute();
-            row.previous = *price;
             ++result.rowsWritten;
             return std::nullopt;
+        },
+        [&](WatchRow& row) {
+            streaks.at(row.key) = row.next;
+            row.previous = row.nextPrevious;
         });
     return result;
 }
@@ -311,9 +390,8 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
         std::int64_t id = 0;
         std::string code;
         double previous = 0;
-        int rising = 0;
-        int falling = 0;
-        int unchanged = 0;
+        Streak streak;
+        Streak next;
     };
     IndexRefreshResult result;
     std::vector<IndexRow> rows;
@@ -324,9 +402,9 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
             r.id = select.integer(5);
             r.code = select.text(0);
             r.previous = select.optionalReal(1).value_or(0.0);
-            r.rising = static_cast<int>(select.integer(2));
-            r.falling = static_cast<int>(select.integer(3));
-            r.unchanged = static_cast<int>(select.integer(4));
+            r.streak.rising = static_cast<int>(select.integer(2));
+            r.streak.falling = static_cast<int>(select.integer(3));
+            r.streak.unchanged = static_cast<int>(select.integer(4));
             rows.push_back(std::move(r));
         }
     }
@@ -336,32 +414,26 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
     auto update = db.prepare("UPDATE t_ss_dp SET zs=?1, zde=?2, zdf=?3, cjl=?4, scj=?5, lzs=?6, lds=?7, cps=?8,"
                              " kpj=?9, zsp=?10, zg=?11, zd=?12 WHERE id=?13");
     BatchLog log { result.requests, result.fetchFailures, result.skipped };
-    runBatches(db, quotes, rows, kIndexBatch, log, batchDone,
+    runBatches(
+        db, quotes, rows, kIndexBatch, log, batchDone,
         [&](IndexRow& row, int position, const FieldSplitter& fields) -> std::optional<SkipReason> {
             // The index value has no default: an empty one is as bad as text.
             std::string_view valueText = fields.field(QuoteField::Price);
             auto value = ParseNumber(valueText);
             if (!value)
                 return SkipReason::NonNumericPrice;
-            if (*value > row.previous) {
-                ++row.rising;
-                row.falling = 0;
-                row.unchanged = 0;
-            } else if (*value == row.previous) {
-                ++row.unchanged;
-            } else {
-                ++row.falling;
-                row.rising = 0;
-                row.unchanged = 0;
-            }
+            if (*value < 0 || *value > kMaxPlausiblePrice)
+                return SkipReason::ImplausiblePrice;
+            row.next = row.streak;
+            AdvanceStreak(row.next, row.previous, *value);
             update.bind(1, *value)
                 .bindNumberOrNull(2, fields.field(QuoteField::Change))
                 .bindNumberOrNull(3, fields.field(QuoteField::ChangePercent))
                 .bindNumberOrNull(4, fields.field(QuoteField::IndexVolume))
                 .bind(5, row.previous)
-                .bind(6, static_cast<std::int64_t>(row.rising))
-                .bind(7, static_cast<std::int64_t>(row.falling))
-                .bind(8, static_cast<std::int64_t>(row.unchanged))
+                .bind(6, static_cast<std::int64_t>(row.next.rising))
+                .bind(7, static_cast<std::int64_t>(row.next.falling))
+                .bind(8, static_cast<std::int64_t>(row.next.unchanged))
                 .bindNumberOrNull(9, fields.field(QuoteField::Open))
                 .bindNumberOrNull(10, fields.field(QuoteField::PreviousClose))
                 .bindNumberOrNull(11, fields.field(QuoteField::High))
@@ -370,25 +442,42 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
             update.execute();
             ++result.rowsWritten;
             result.strip.push_back(
-                { position, row.code, std::string(valueText), row.rising, row.falling, row.unchanged });
+                { position, row.code, std::string(valueText), row.next.rising, row.next.falling, row.next.unchanged });
             return std::nullopt;
-        });
+        },
+        [](IndexRow& row) { row.streak = row.next; });
     return result;
 }
 
-void ResetIndexStreaks(Database& db) { db.exec("UPDATE t_ss_dp SET lzs=0, lds=0, cps=0"); }
+void ResetIndexStreaks(Database& db)
+{
+    Transaction tx(db);
+    db.exec("UPDATE t_ss_dp SET lzs=0, lds=0, cps=0");
+    tx.commit();
+}
 
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks, const ShakeCondition& mayShake,
     const BatchDone& watchListBatchDone, const BatchDone& indexBatchDone)
 {
     TickResult tick;
+    // One budget for the whole tick, however many batches and tries it takes.
+    quotes.setDeadline(std::chrono::steady_clock::now() + kTickBudget);
     try {
         tick.watchList = RefreshWatchList(db, quotes, streaks, mayShake, watchListBatchDone);
-        tick.indices = RefreshIndices(db, quotes, indexBatchDone);
+        if (!quotes.cancelled())
+            tick.indices = RefreshIndices(db, quotes, indexBatchDone);
     } catch (const DatabaseError& e) {
         tick.databaseError = e.what();
     }
+    quotes.setDeadline(std::nullopt);
+    tick.cancelled = quotes.cancelled();
     return tick;
+}
+
+bool TickResult::everyRequestFailed() const
+{
+    const std::size_t requests = static_cast<std::size_t>(watchList.requests + indices.requests);
+    return requests > 0 && watchList.fetchFailures.size() + indices.fetchFailures.size() >= requests;
 }
 
 std::string TickResult::summary() const

@@ -19,6 +19,10 @@ struct Streak {
     std::string trend; // "↑", "↓" or "--"; empty before the first tick
 };
 
+// Moves a streak on by one tick in which the price went from previous to price: a rise or a fall
+// starts its own run afresh and ends the other two; an unchanged price adds to its own run only.
+void AdvanceStreak(Streak& streak, double previous, double price);
+
 // Streaks belong to the stock, not to its position in a batch, so a change of the monitored set
 // or its order never hands one stock's counts to another.
 class StreakBook final {
@@ -40,6 +44,8 @@ enum class SkipReason {
     ExtraLine, // a line naming no code, beyond the codes asked for
     NonNumericPrice, // field 4 is not a number
     NotARecord, // fewer than four fields: a truncated line or no quote at all
+    AmbiguousCode, // an unnamed line whose digits (field 3) fit two stocks of the batch
+    ImplausiblePrice, // negative or above kMaxPlausiblePrice
 };
 const char* SkipReasonText(SkipReason reason);
 
@@ -48,6 +54,9 @@ struct SkippedLine {
     int line = 0; // 1-based line of the batch's answer; 0 when there was no line
     SkipReason reason = SkipReason::NoLine;
 };
+
+// No quote of this market comes near it; a larger price is a garbled line.
+constexpr double kMaxPlausiblePrice = 1'000'000;
 
 enum class AlertKind { None, Rise, Fall };
 
@@ -66,7 +75,9 @@ using ShakeCondition = std::function<bool(const std::string& code)>;
 // Called after each batch has been committed, so views can re-read the table.
 using BatchDone = std::function<void()>;
 
-// One pass over the monitored watch-list rows in batches of 58. Throws DatabaseError.
+// One pass over the monitored watch-list rows in batches of 58. Streaks move on only for batches
+// that were committed. A price of 0 (a suspended stock) is written but raises no alert and leaves
+// the streaks and the stored previous price as they were. Throws DatabaseError.
 WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
     const ShakeCondition& mayShake = {}, const BatchDone& batchDone = {});
 
@@ -97,14 +108,19 @@ struct TickResult {
     WatchListRefreshResult watchList;
     IndexRefreshResult indices;
     std::optional<std::string> databaseError; // set when a database error ended the tick
+    bool cancelled = false; // monitoring was stopped during the tick; it wrote nothing after that
     bool ok() const { return !databaseError; }
+    // True when the tick asked the service and not one request brought an answer.
+    bool everyRequestFailed() const;
     // One line for a terminal or a status bar: rows written, alerts, skipped lines, failures.
     std::string summary() const;
     // A short note on what went wrong (network, skipped lines); empty when all went well.
     std::string note() const;
 };
 
-// One monitoring tick: the watch list, then the indices. A database error ends the tick.
+// One monitoring tick: the watch list, then the indices, all within kTickBudget (the source's
+// requests are cut off when it is spent). A database error ends the tick; so does a cancel of the
+// source (HttpQuoteSource: the Fetcher's cancel flag), which any thread may set at any time.
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks,
     const ShakeCondition& mayShake = {}, const BatchDone& watchListBatchDone = {},
     const BatchDone& indexBatchDone = {});

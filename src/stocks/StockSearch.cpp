@@ -15,11 +15,23 @@ std::string TrimSearchText(std::string_view text)
     return std::string(text);
 }
 
+std::string ContainsPattern(std::string_view text)
+{
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
 std::vector<StockRow> SearchStocks(Database& db, std::string_view text)
 {
-    const std::string pattern = "%" + TrimSearchText(text) + "%";
-    auto st = db.prepare("SELECT id, code, name, class, py FROM t_gp"
-                         " WHERE code LIKE ?1 OR name LIKE ?1 OR class LIKE ?1 OR py LIKE ?1");
+    const std::string pattern = ContainsPattern(TrimSearchText(text));
+    auto st = db.prepare("SELECT id, code, name, class, py FROM t_gp WHERE code LIKE ?1 ESCAPE '\\'"
+                         " OR name LIKE ?1 ESCAPE '\\' OR class LIKE ?1 ESCAPE '\\' OR py LIKE ?1 ESCAPE '\\'");
     st.bind(1, pattern);
     std::vector<StockRow> rows;
     while (st.step())

@@ -20,8 +20,13 @@ struct StockRow {
 // The search text with leading and trailing blanks and control characters removed.
 std::string TrimSearchText(std::string_view text);
 
+// A LIKE pattern (with ESCAPE '\\') for "contains the text", the text taken literally: '%', '_'
+// and '\\' in it are escaped.
+std::string ContainsPattern(std::string_view text);
+
 // Stocks whose code, name, class or initials contain the text (LIKE, case-insensitive for
-// ASCII). The text is a bound parameter: a quote in it is just a character. Blank lists all.
+// ASCII). The text is a bound parameter and taken literally: a quote, '%' or '_' in it is just a
+// character. Blank lists all. This is the search behind the search box.
 std::vector<StockRow> SearchStocks(Database& db, std::string_view text);
 
 // Recomputes py from name for the given rows (such as those a search found), one transaction;

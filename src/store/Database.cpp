@@ -1,5 +1,7 @@
 #include "store/Database.h"
 
+#include "calendar/CivilDate.h"
+
 #include "store/EmbeddedResources.h"
 #include "store/Number.h"
 #include "store/Seed.h"
@@ -31,58 +33,14 @@ void cdateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, day->c_str(), static_cast<int>(day->size()), SQLITE_TRANSIENT);
 }
 
-bool parseInt(std::string_view s, int& out)
-{
-    if (s.empty())
-        return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
 } // namespace
 
 std::optional<std::string> NormalizeDay(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    // A time part after the day is ignored.
-    if (auto space = text.find(' '); space != std::string_view::npos)
-        text = text.substr(0, space);
-    int y = 0, m = 0, d = 0;
-    if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string_view::npos) {
-        parseInt(text.substr(0, 4), y);
-        parseInt(text.substr(4, 2), m);
-        parseInt(text.substr(6, 2), d);
-    } else {
-        char sep = 0;
-        for (char c : text) {
-            if (c == '-' || c == '/' || c == '.') {
-                sep = c;
-                break;
-            }
-        }
-        if (!sep)
-            return std::nullopt;
-        auto a = text.find(sep);
-        auto b = text.find(sep, a + 1);
-        if (b == std::string_view::npos)
-            return std::nullopt;
-        if (!parseInt(text.substr(0, a), y) || !parseInt(text.substr(a + 1, b - a - 1), m)
-            || !parseInt(text.substr(b + 1), d))
-            return std::nullopt;
-    }
-    static constexpr int kDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+    const auto day = ReadCivilDate(text, kLooseDay);
+    if (!day)
         return std::nullopt;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-    if (d > days)
-        return std::nullopt;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return std::string(buf);
+    return FormatCivilDate(*day);
 }
 
 // ---- Statement -------------------------------------------------------------------------------
@@ -267,16 +225,43 @@ void Database::configure()
         m_db, "cdate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cdateFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
+}
+
+void Database::configureJournal()
+{
     if (m_path != ":memory:")
         exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
 }
 
+namespace {
+
+// Why the path cannot be a database file to open, or empty when it may be one.
+std::string unusablePath(const std::string& path)
+{
+    if (path.empty())
+        return "数据库路径为空";
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "数据库文件不存在: " + path;
+    if (ec)
+        return "无法读取数据库文件 " + path + ": " + ec.message();
+    if (std::filesystem::is_directory(status))
+        return "是文件夹，不是数据库文件: " + path;
+    if (!std::filesystem::is_regular_file(status))
+        return "不是普通文件，不是数据库文件: " + path;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec)
+        return "是空文件，不是 Tolvanik 数据库: " + path;
+    return {};
+}
+
+} // namespace
+
 Database Database::open(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw DatabaseError("数据库文件不存在: " + path);
+    if (std::string why = unusablePath(path); !why.empty())
+        throw DatabaseError(why);
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -285,16 +270,28 @@ Database Database::open(const std::string& path)
         throw DatabaseError("无法打开数据库 " + path + ": " + msg);
     }
     Database db(raw, path);
-    db.configure();
-    // A file that is not a database (or a damaged one) fails here rather than on the first tick.
-    db.exec("SELECT count(*) FROM sqlite_schema");
+    try {
+        db.configure();
+        // A file that is not a database, a damaged one or another program's database fails here,
+        // before anything (even the journal mode) is written to it.
+        auto table = db.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 't_ss'");
+        if (!table.step())
+            throw DatabaseError("没有表 t_ss");
+        table.reset();
+        db.configureJournal();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError("不是 Tolvanik 数据库 " + path + ": " + e.what());
+    }
     return db;
 }
 
 Database Database::create(const std::string& path)
 {
+    if (path.empty())
+        throw DatabaseError("数据库路径为空");
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
+    // symlink_status: a dangling link counts as there, so nothing is created at its target.
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
         throw DatabaseError("文件已存在，不会覆盖: " + path);
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
@@ -302,8 +299,8 @@ Database Database::create(const std::string& path)
     // User-only from the first byte: the umask covers the -wal and -shm files too.
     mode_t old = ::umask(077);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(
-        path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &raw,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     ::umask(old);
     if (rc != SQLITE_OK) {
         std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -314,17 +311,18 @@ Database Database::create(const std::string& path)
     Database db(raw, path);
     try {
         db.configure();
+        db.configureJournal();
         Transaction tx(db);
         db.exec(embedded::kSchemaSql);
         SeedDatabase(db);
         tx.commit();
-    } catch (...) {
+    } catch (const std::exception& e) {
         sqlite3_close_v2(db.m_db);
         db.m_db = nullptr;
         std::filesystem::remove(path, ec);
         std::filesystem::remove(path + "-wal", ec);
         std::filesystem::remove(path + "-shm", ec);
-        throw;
+        throw DatabaseError("无法创建数据库 " + path + ": " + e.what());
     }
     return db;
 }
@@ -337,6 +335,7 @@ Database Database::createInMemory()
         throw DatabaseError(sqlite3_errstr(rc));
     Database db(raw, ":memory:");
     db.configure();
+    db.configureJournal();
     db.exec(embedded::kSchemaSql);
     return db;
 }

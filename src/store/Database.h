@@ -64,9 +64,12 @@ private:
 // One connection; it belongs to the thread that opened it.
 class Database final {
 public:
-    // Opens an existing file read-write; never creates one. Throws DatabaseError naming the path.
+    // Opens an existing Tolvanik database read-write; never creates one. A missing file, a folder,
+    // an empty file, a file that is not a database or another program's database (no t_ss) is
+    // refused with a DatabaseError naming the path, before anything is written to it.
     static Database open(const std::string& path);
-    // Creates a new database from the schema and the seed; refuses to overwrite an existing file.
+    // Creates a new database from the schema and the seed; refuses an empty path and anything that
+    // is already there (a dangling symbolic link included).
     static Database create(const std::string& path);
     // An empty in-memory database with the schema, for tests.
     static Database createInMemory();
@@ -89,6 +92,7 @@ public:
 private:
     explicit Database(sqlite3* db, std::string path);
     void configure();
+    void configureJournal();
 
     sqlite3* m_db = nullptr;
     std::string m_path;

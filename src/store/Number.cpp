@@ -9,8 +9,12 @@ std::optional<double> ParseDecimal(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
-    if (text.front() == '+')
+    if (text.front() == '+') {
         text.remove_prefix(1);
+        // A lone "+" or a second sign ("+-20") is not a number.
+        if (text.empty() || text.front() == '+' || text.front() == '-')
+            return std::nullopt;
+    }
 
     // Fast path for the usual quote figures ("10.20", "-0.14", "771871"): up to 15 digits make
     // an exact integer, and dividing it by an exact power of ten rounds correctly.
@@ -63,13 +67,37 @@ std::string FormatGeneral15(double value)
 
 double RoundToCents(double value)
 {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-    if (ec != std::errc())
+    if (!std::isfinite(value) || std::fabs(value) >= 1e13)
         return value;
-    double back = 0;
-    std::from_chars(buf, p, back);
-    return back;
+    // The hundredfold value as 15 significant digits shows it, so 1.005 counts as the tie it is
+    // written as; a tie then goes away from zero, as the "0.00" display rounds it.
+    const auto scaled = ParseDecimal(FormatGeneral15(value * 100));
+    if (!scaled)
+        return value;
+    const double cents = std::round(*scaled);
+    return cents == 0 ? 0.0 : cents / 100;
+}
+
+UserValue ParseUserValue(std::string_view field, std::string_view text)
+{
+    UserValue result;
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        trimmed.remove_suffix(1);
+    if (trimmed.empty())
+        return result; // no value
+    const auto value = ParseDecimal(trimmed);
+    if (value && *value >= 0 && *value < kUserValueLimit) {
+        result.value = *value == 0 ? 0.0 : *value; // never a negative zero
+        return result;
+    }
+    std::string shown(trimmed.substr(0, 40));
+    if (trimmed.size() > 40)
+        shown += "…";
+    result.error = std::string(field) + ": \"" + shown + "\" 不是 0 到 1000000000 (不含) 之间的数字";
+    return result;
 }
 
 } // namespace tolvanik

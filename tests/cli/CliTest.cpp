@@ -1,14 +1,21 @@
 // Runs the tolvanik-cli program itself, as a user would.
 #include "SimulatedMarket.h"
+#include "quotes/Refresh.h"
+#include "store/Database.h"
+#include "support/FakeQuoteSource.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 using namespace tolvanik::test;
 
@@ -19,12 +26,11 @@ struct CliRun {
     std::string out;
 };
 
-CliRun cli(const std::string& args, const std::string& environment = {})
+// Runs a shell command line, stderr folded into the output.
+CliRun shell(const std::string& command)
 {
     CliRun r;
-    const std::string command
-        = (environment.empty() ? "" : "env " + environment + " ") + std::string(TOLVANIK_CLI) + " " + args + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
     std::array<char, 4096> buf {};
     std::size_t n = 0;
     while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
@@ -32,6 +38,11 @@ CliRun cli(const std::string& args, const std::string& environment = {})
     const int raw = ::pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+CliRun cli(const std::string& args, const std::string& environment = {})
+{
+    return shell((environment.empty() ? "" : "env " + environment + " ") + std::string(TOLVANIK_CLI) + " " + args);
 }
 
 TEST(Cli, InitAddListAndExitStatuses)
@@ -222,6 +233,121 @@ TEST(Cli, HistoryWithoutAHistoryServiceAsksTheLiveDailyBars)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("rows stored"), std::string::npos) << r.out;
     EXPECT_GT(market.requestCount(), 0u);
+}
+
+TEST(Cli, WrongNumbersAreRefusedByName)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    const std::string with = "--db " + db + " ";
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        { "add sz000001 --cost 1e400", 1, "--cost" },
+        { "add sz000001 --rise " + std::string(100000, '9'), 1, "--rise" },
+        { "add sz000001 --shares -5", 1, "--shares" },
+        { "add sz000001 --fall nan", 1, "--fall" },
+        { "add sz000001 --turnover +-5", 1, "--turnover" },
+        { "watch --ticks 99999999999", 2, "--ticks" },
+        { "watch --ticks 2147483648", 2, "--ticks" },
+        { "watch --ticks 0", 2, "--ticks" },
+    };
+    for (const auto& c : cases) {
+        CliRun r = cli(with + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.substr(0, 40) << "\n" << r.out.substr(0, 300);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 300);
+    }
+    EXPECT_EQ(cli(with + "list").out.find("sz000001"), std::string::npos); // nothing was added
+}
+
+TEST(Cli, InitDbRefusesAnEmptyPathAndCreatesNothing)
+{
+    TempDir dir;
+    EXPECT_EQ(shell("cd " + dir.path().string() + " && " + TOLVANIK_CLI + " init-db ''").status, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Cli, RefreshFailsWhenNoRequestGotAnAnswer)
+{
+    TempDir dir;
+    const std::string db = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    // Port 1 is privileged: no test or program of this user listens there.
+    CliRun r = shell("TOLVANIK_QUOTE_URL=http://127.0.0.1:1 " + std::string(TOLVANIK_CLI) + " --db " + db + " refresh");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("every request"), std::string::npos) << r.out;
+}
+
+TEST(Cli, RefreshStartsTheIndexStreaksAfresh)
+{
+    TempDir dir;
+    const std::string db = dir.file("Demo.db");
+    ASSERT_EQ(cli("init-db " + db).status, 0);
+    {
+        tolvanik::Database d = tolvanik::Database::open(db);
+        d.exec("UPDATE t_ss_dp SET lzs = 7, lds = 7, cps = 7");
+    }
+    ASSERT_EQ(cli("--demo --db " + db + " refresh").status, 0);
+    tolvanik::Database d = tolvanik::Database::open(db);
+    auto st = d.prepare("SELECT max(lzs + lds + cps) FROM t_ss_dp");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.integer(0), 1); // one tick: a single rise, fall or unchanged
+}
+
+TEST(Cli, AddsBesideARunningTickNeverFail)
+{
+    TempDir dir;
+    const std::string path = dir.file("Data.db");
+    ASSERT_EQ(cli("init-db " + path).status, 0);
+    std::vector<std::string> codes;
+    {
+        tolvanik::Database db = tolvanik::Database::open(path);
+        auto st = db.prepare("SELECT code FROM t_gp ORDER BY id LIMIT 210");
+        while (st.step())
+            codes.push_back(st.text(0));
+        db.exec("INSERT INTO t_ss(code, name) SELECT code, name FROM t_gp ORDER BY id DESC LIMIT 100");
+    }
+    ASSERT_EQ(codes.size(), 210u);
+    // The window's monitoring: ticks on their own connection, one after another, writing all along.
+    std::atomic<bool> stop { false };
+    std::atomic<int> ticks { 0 };
+    std::string tickError;
+    std::thread monitor([&] {
+        tolvanik::Database db = tolvanik::Database::open(path);
+        tolvanik::StreakBook streaks;
+        int n = 0;
+        tolvanik::test::FakeQuoteSource quotes([&n](const std::vector<std::string>& batch) {
+            std::string text;
+            for (const auto& c : batch)
+                text += tolvanik::test::QuoteLine(c, std::to_string(10 + n % 7)) + "\n";
+            return text;
+        });
+        while (!stop) {
+            ++n;
+            tolvanik::TickResult tick = tolvanik::RunMonitoringTick(db, quotes, streaks);
+            if (!tick.ok()) {
+                tickError = *tick.databaseError;
+                return;
+            }
+            ++ticks;
+        }
+    });
+    int failures = 0;
+    std::string firstFailure;
+    for (int i = 0; i < 200; ++i) {
+        CliRun r = cli("--db " + path + " add " + codes[static_cast<std::size_t>(i)] + " --cost 1");
+        if (r.status != 0 && failures++ == 0)
+            firstFailure = r.out;
+    }
+    stop = true;
+    monitor.join();
+    EXPECT_EQ(failures, 0) << firstFailure;
+    EXPECT_EQ(tickError, "");
+    EXPECT_GT(ticks.load(), 0);
 }
 
 } // namespace

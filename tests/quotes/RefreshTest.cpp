@@ -166,6 +166,9 @@ TEST_F(RefreshTest, AlertMarksAfterRoundingTheAlertPrices)
         { "9.51", 0, 9.50, "" }, //
         { "9.50", 0, -1, "" }, //
         { "10.00", 9.00, 11.00, "●" }, // meets both: one (rise) alert
+        { "10.12", 10.125, 0, "" }, // a tie rounds away from zero, to 10.13, as "0.00" shows it
+        { "10.13", 10.125, 0, "●" }, //
+        { "10.63", 0, 10.625, "●" }, //
     };
     for (const auto& c : cases) {
         m_db.exec("DELETE FROM t_ss");
@@ -262,9 +265,10 @@ TEST_F(RefreshTest, UnnamedLinesFallBackToTheirPosition)
 {
     addRow("sh600000");
     addRow("sz000001");
+    // Neither a name in front nor the digits in field 3: only their position is left.
     FakeQuoteSource q([](const std::vector<std::string>&) {
-        return QuoteLine("x", "3.00", {}, false) + "\n" + QuoteLine("x", "4.00", {}, false) + "\n"
-            + QuoteLine("x", "5.00", {}, false) + "\n";
+        return QuoteLine("x", "3.00", { { 3, "" } }, false) + "\n" + QuoteLine("x", "4.00", { { 3, "" } }, false) + "\n"
+            + QuoteLine("x", "5.00", { { 3, "" } }, false) + "\n";
     });
     auto r = refresh(q);
     EXPECT_EQ(cell("sh600000", "zxj"), "3");
@@ -422,6 +426,162 @@ TEST_F(RefreshTest, TruncatedLinesAreSkippedButAnEmptyPriceFieldIsZero)
     EXPECT_EQ(cell("sz000001", "zxj"), "0");
     EXPECT_EQ(cell("sz000002", "zxj"), "NULL");
     EXPECT_EQ(r.rowsWritten, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, SkipReason>> skips(const std::vector<SkippedLine>& skipped)
+{
+    std::vector<std::pair<std::string, SkipReason>> out;
+    for (const auto& s : skipped)
+        out.emplace_back(s.code, s.reason);
+    return out;
+}
+
+using Skips = std::vector<std::pair<std::string, SkipReason>>;
+
+TEST_F(RefreshTest, UnnamedLinesAreMatchedByTheDigitsInField3)
+{
+    addRow("sh600000");
+    addRow("sz000002");
+    addRow("sz000004");
+    // Out of order, one naming a stock not asked for: position alone would shift every price.
+    FakeQuoteSource q([](const std::vector<std::string>&) {
+        return QuoteLine("sz000002", "2.00", {}, false) + "\n" + QuoteLine("sh600000", "6.00", {}, false) + "\n"
+            + QuoteLine("sz999999", "9.00", {}, false) + "\n";
+    });
+    auto r = refresh(q);
+    EXPECT_EQ(cell("sh600000", "zxj"), "6");
+    EXPECT_EQ(cell("sz000002", "zxj"), "2");
+    EXPECT_EQ(cell("sz000004", "zxj"), "NULL");
+    EXPECT_EQ(
+        skips(r.skipped), (Skips { { "999999", SkipReason::CodeNotInBatch }, { "sz000004", SkipReason::NoLine } }));
+}
+
+TEST_F(RefreshTest, UnnamedLineWhoseDigitsFitTwoStocksIsSkipped)
+{
+    addRow("sh000001");
+    addRow("sz000001");
+    FakeQuoteSource q([](const std::vector<std::string>&) {
+        return QuoteLine("sz000001", "2.00", {}, false) + "\n" + QuoteLine("sh000001", "6.00") + "\n";
+    });
+    auto r = refresh(q);
+    EXPECT_EQ(cell("sh000001", "zxj"), "6");
+    EXPECT_EQ(cell("sz000001", "zxj"), "NULL");
+    EXPECT_EQ(
+        skips(r.skipped), (Skips { { "000001", SkipReason::AmbiguousCode }, { "sz000001", SkipReason::NoLine } }));
+}
+
+TEST_F(RefreshTest, JunkLinesNeverTakeAPosition)
+{
+    addRow("sh600000");
+    addRow("sz000001");
+    FakeQuoteSource q([](const std::vector<std::string>&) {
+        return "<html>\n" + QuoteLine("x", "3.00", { { 3, "" } }, false) + "\n" + "oops\n"
+            + QuoteLine("x", "4.00", { { 3, "" } }, false) + "\n";
+    });
+    auto r = refresh(q);
+    EXPECT_EQ(cell("sh600000", "zxj"), "3");
+    EXPECT_EQ(cell("sz000001", "zxj"), "4");
+    EXPECT_EQ(r.rowsWritten, 2);
+    EXPECT_EQ(skips(r.skipped), (Skips { { "", SkipReason::NotARecord }, { "", SkipReason::NotARecord } }));
+}
+
+TEST_F(RefreshTest, ImplausiblePricesSkipTheirLine)
+{
+    struct Case {
+        const char* price;
+        bool written;
+    };
+    const Case cases[] = { { "-0.01", false }, { "1000000.01", false }, { "1e308", false }, { "1e400", false },
+        { "1000000", true }, { "0.01", true } };
+    for (const auto& c : cases) {
+        m_db.exec("DELETE FROM t_ss");
+        addRow("sh600000");
+        FakeQuoteSource q(PricesFrom({ { "sh600000", c.price } }));
+        auto r = refresh(q);
+        EXPECT_EQ(r.rowsWritten, c.written ? 1 : 0) << c.price;
+        EXPECT_EQ(cell("sh600000", "zxj") == "NULL", !c.written) << c.price;
+    }
+    for (const char* index : { "-5", "2000000" }) {
+        FakeQuoteSource q(PricesFrom({ { "sh000001", index } }));
+        auto r = RefreshIndices(m_db, q);
+        ASSERT_EQ(r.skipped.size(), 1u) << index;
+        EXPECT_EQ(r.skipped[0].reason, SkipReason::ImplausiblePrice) << index;
+    }
+}
+
+TEST_F(RefreshTest, PriceZeroIsWrittenButNeverAlertsAndKeepsTheStreaks)
+{
+    addRow("sh600000", "10", 100, 0, 9.00); // a fall alert at 9.00 that 0 would meet
+    std::map<std::string, std::string> prices { { "sh600000", "9.50" } };
+    FakeQuoteSource q(PricesFrom(prices));
+    refresh(q);
+    prices["sh600000"] = "9.60";
+    refresh(q);
+    prices["sh600000"] = "0.00";
+    auto r = refresh(q);
+    EXPECT_EQ(r.alerts, 0);
+    EXPECT_EQ(cell("sh600000", "zxj"), "0");
+    EXPECT_EQ(cell("sh600000", "tb"), "");
+    EXPECT_EQ(cell("sh600000", "lzs"), "2");
+    EXPECT_EQ(cell("sh600000", "qs"), "↑");
+    EXPECT_EQ(cell("sh600000", "scj"), "9.6");
+    prices["sh600000"] = "9.70"; // trading again: compared with the last real price
+    refresh(q);
+    EXPECT_EQ(cell("sh600000", "lzs"), "3");
+}
+
+TEST_F(RefreshTest, StreaksAdvanceOnlyWhenTheirBatchCommits)
+{
+    addRow("sh600000");
+    std::map<std::string, std::string> prices { { "sh600000", "10" } };
+    FakeQuoteSource q(PricesFrom(prices));
+    refresh(q); // a rise from nothing: lzs=1
+    m_db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON t_ss BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    prices["sh600000"] = "11";
+    EXPECT_FALSE(RunMonitoringTick(m_db, q, m_streaks).ok());
+    m_db.exec("DROP TRIGGER refuse");
+    refresh(q); // the second rise the table sees
+    EXPECT_EQ(cell("sh600000", "lzs"), "2");
+}
+
+// Says it was cancelled once it has answered: monitoring was stopped while the requests ran.
+class CancelledDuringFetch final : public QuoteSource {
+public:
+    QuoteAnswer fetchQuotes(const std::string& codeList) override
+    {
+        m_cancelled = true;
+        return { QuoteLine(codeList.substr(0, codeList.find(',')), "5.00") + "\n", {} };
+    }
+    bool cancelled() const override { return m_cancelled; }
+
+private:
+    bool m_cancelled = false;
+};
+
+TEST_F(RefreshTest, ACancelledTickWritesNothingMore)
+{
+    addRow("sh600000");
+    CancelledDuringFetch q;
+    TickResult tick = RunMonitoringTick(m_db, q, m_streaks);
+    EXPECT_TRUE(tick.cancelled);
+    EXPECT_EQ(tick.watchList.rowsWritten, 0);
+    EXPECT_EQ(tick.indices.requests, 0);
+    EXPECT_EQ(cell("sh600000", "zxj"), "NULL");
+}
+
+TEST_F(RefreshTest, EveryRequestFailedIsTold)
+{
+    addRow("sh600000");
+    FakeQuoteSource none([](const std::vector<std::string>&) { return std::string(); });
+    EXPECT_TRUE(RunMonitoringTick(m_db, none, m_streaks).everyRequestFailed());
+    FakeQuoteSource some([](const std::vector<std::string>& codes) {
+        return codes[0] == "sh600000" ? std::string() : QuoteLine(codes[0], "1") + "\n";
+    });
+    EXPECT_FALSE(RunMonitoringTick(m_db, some, m_streaks).everyRequestFailed());
 }
 
 } // namespace

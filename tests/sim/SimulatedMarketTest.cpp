@@ -411,10 +411,10 @@ TEST(SimulatedMarket, StartsAndStopsManyTimes)
         EXPECT_EQ(port, market.port());
         ports.insert(port);
         EXPECT_EQ(Get(market.baseUrl() + "/q=sh600000").status, 200);
-        if (i % 2 == 0) {
+        // Every other market is stopped before it is destroyed. Whether its freed port then refuses
+        // a call is not asserted: under a parallel run another process may take the port at once.
+        if (i % 2 == 0)
             market.stop();
-            EXPECT_NE(Get("http://127.0.0.1:" + std::to_string(port) + "/q=sh600000").code, CURLE_OK);
-        }
     }
     EXPECT_GT(ports.size(), 1u);
 

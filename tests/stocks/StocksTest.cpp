@@ -69,6 +69,15 @@ TEST_F(StocksTest, SearchByInitialsNameCodeAndCategory)
     EXPECT_TRUE(SearchStocks(m_db, "it's").empty()); // a quote is just a character
 }
 
+TEST_F(StocksTest, SearchTextIsLiteralNotAPattern)
+{
+    // As wildcards, "%" and "_" would match every stock, "6000_0" would match 600000 and 600010.
+    for (const char* text : { "%", "_", "6000_0", "6%1", "\\" })
+        EXPECT_TRUE(SearchStocks(m_db, text).empty()) << text;
+    m_db.exec("UPDATE t_gp SET name = '50%_A\\' WHERE code = 'sz000001'");
+    EXPECT_EQ(codes(SearchStocks(m_db, "0%_a\\")), std::vector<std::string> { "sz000001" });
+}
+
 TEST_F(StocksTest, UpdatePinyinOnlyTouchesTheGivenRows)
 {
     m_db.exec("UPDATE t_gp SET py = NULL");

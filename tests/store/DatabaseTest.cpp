@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 using namespace tolvanik;
@@ -119,6 +123,10 @@ TEST(Database, CdateTurnsStoredDaysIntoComparableIsoDates)
         { "abc", nullptr },
         { "", nullptr },
         { "2023-01-12 15:00:00", "2023-01-12" },
+        { "2024-2-1", "2024-02-01" }, // eight characters, yet not the compact form
+        { "2024.02.16", "2024-02-16" },
+        { "0000-01-01", nullptr },
+        { "99999999999-01-01", nullptr },
     };
     auto st = db.prepare("SELECT cdate(?)");
     for (const auto& c : cases) {
@@ -137,6 +145,83 @@ TEST(Database, CdateTurnsStoredDaysIntoComparableIsoDates)
     range.bind(1, "2023-01-01").bind(2, "2023-01-10");
     ASSERT_TRUE(range.step());
     EXPECT_DOUBLE_EQ(range.real(0), 1.5);
+}
+
+namespace fs = std::filesystem;
+
+// Every file of the folder with its content, so a test can tell that nothing changed on disk.
+std::map<std::string, std::string> snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string content;
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        files[e.path().string()] = content;
+    }
+    return files;
+}
+
+TEST(Database, OddFilesAreRefusedByNameAndLeftAsTheyWere)
+{
+    TempDir dir;
+    const std::string empty = dir.file("empty.db");
+    std::ofstream(empty).close();
+    const std::string folder = dir.file("folder.db");
+    fs::create_directory(folder);
+    const std::string text = dir.file("text.db");
+    std::ofstream(text) << "not a database at all, but long enough to look at its header\n";
+    const std::string other = dir.file("other.db");
+    {
+        // Another program's database, in rollback-journal mode as SQLite makes it.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const auto before = snapshot(dir.path());
+    struct Case {
+        std::string path;
+        std::string says; // besides the path
+    };
+    const Case cases[] = {
+        { empty, "空文件" },
+        { folder, "文件夹" },
+        { text, "不是 Tolvanik 数据库" },
+        { other, "t_ss" },
+    };
+    for (const auto& c : cases) {
+        try {
+            Database::open(c.path);
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const DatabaseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.path), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            EXPECT_EQ(what.find("不存在"), std::string::npos) << what;
+        }
+    }
+    EXPECT_EQ(snapshot(dir.path()), before); // no -wal, no header written, nothing removed
+}
+
+TEST(Database, CreateRefusesAnEmptyPathAndADanglingLink)
+{
+    TempDir dir;
+    EXPECT_THROW(Database::create(""), DatabaseError);
+    const std::string target = dir.file("elsewhere/target.db");
+    const std::string link = dir.file("link.db");
+    fs::create_symlink(target, link);
+    try {
+        Database::create(link);
+        ADD_FAILURE() << "created through a dangling link";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find(link), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
 }
 
 } // namespace

@@ -17,8 +17,11 @@
 #include "stocks/WatchList.h"
 #include "stocks/WatchListEditing.h"
 #include "store/Database.h"
+#include "store/Number.h"
 
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -128,6 +131,11 @@ AddArguments parseAdd(std::vector<std::string> args)
         else
             throw UsageError { "unknown option " + flag };
     }
+    for (const auto& [name, value] : { std::pair { "--cost", &s.cost }, { "--shares", &s.shares },
+             { "--rise", &s.rise }, { "--fall", &s.fall }, { "--turnover", &s.turnover } }) {
+        if (UserValue checked = ParseUserValue(name, *value); !checked.ok())
+            throw std::runtime_error(checked.error);
+    }
     return a;
 }
 
@@ -155,6 +163,7 @@ int cmdRefresh(Database& db)
     Fetcher fetcher;
     HttpQuoteSource quotes(fetcher, QuoteServiceUrl());
     StreakBook streaks;
+    ResetIndexStreaks(db); // a run of one tick: its streaks start from nothing, as the stocks' do
     TickResult tick = RunMonitoringTick(db, quotes, streaks);
     TrimWorkingSet();
     std::cout << tick.summary() << "\n";
@@ -168,6 +177,10 @@ int cmdRefresh(Database& db)
         std::cerr << *tick.databaseError << "\n";
         return kError;
     }
+    if (tick.everyRequestFailed()) {
+        std::cerr << "every request of the tick failed\n";
+        return kError;
+    }
     return kOk;
 }
 
@@ -176,11 +189,12 @@ long parseWatch(std::vector<std::string> args)
     long ticks = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ticks") {
-            std::string v = takeValue(args, i, args[i]);
-            char* end = nullptr;
-            ticks = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end || ticks < 1)
-                throw UsageError { "--ticks needs a positive number" };
+            const std::string v = takeValue(args, i, args[i]);
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || n < 1)
+                throw UsageError { "--ticks needs a positive number up to " + std::to_string(INT_MAX) };
+            ticks = n;
         } else {
             throw UsageError { "unknown option " + args[i] };
         }

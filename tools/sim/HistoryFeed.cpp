@@ -2,6 +2,8 @@
 
 #include "SimSupport.h"
 
+#include "calendar/CivilDate.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -256,28 +258,12 @@ void AppendClock(std::string& out, int seconds)
 
 std::optional<sys_days> ParseDay(std::string_view text)
 {
-    std::string digits;
-    for (char c : text) {
-        if (c != '-') {
-            digits += c;
-        }
-    }
-    const bool dashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    if (digits.size() != 8 || (text.size() != 8 && !dashed)) {
+    const auto day = ReadCivilDate(text, kIsoDay | kCompactDay);
+    if (!day) {
         return std::nullopt;
     }
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + 8, value);
-    if (ec != std::errc {} || ptr != digits.data() + 8) {
-        return std::nullopt;
-    }
-    const std::chrono::year_month_day ymd { std::chrono::year { value / 10000 },
-        std::chrono::month { static_cast<unsigned>(value / 100 % 100) },
-        std::chrono::day { static_cast<unsigned>(value % 100) } };
-    if (!ymd.ok()) {
-        return std::nullopt;
-    }
-    return sys_days { ymd };
+    return sys_days { std::chrono::year { day->year } / static_cast<unsigned>(day->month)
+        / static_cast<unsigned>(day->day) };
 }
 
 bool IsWeekday(sys_days day)
