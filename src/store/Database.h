@@ -99,6 +99,8 @@ private:
 };
 
 // Rolls back unless committed, so an early return or an exception leaves nothing half-written.
+// Inside another transaction it is a savepoint of it, so operations that are one transaction on
+// their own can also be steps of a larger one.
 class Transaction final {
 public:
     explicit Transaction(Database& db);
@@ -109,6 +111,7 @@ public:
 
 private:
     Database& m_db;
+    bool m_nested = false;
     bool m_done = false;
 };
 

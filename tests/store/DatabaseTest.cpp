@@ -106,6 +106,36 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(st.text(0), "b");
 }
 
+TEST(Database, ATransactionInsideAnotherIsOneStepOfIt)
+{
+    Database db = Database::createInMemory();
+    {
+        Transaction outer(db);
+        db.exec("INSERT INTO t_zxg(code) VALUES('a')");
+        {
+            Transaction dropped(db); // not committed: only its own step goes
+            db.exec("INSERT INTO t_zxg(code) VALUES('x')");
+        }
+        {
+            Transaction kept(db);
+            db.exec("INSERT INTO t_zxg(code) VALUES('b')");
+            kept.commit();
+        }
+        outer.commit();
+    }
+    {
+        Transaction outer(db); // rolled back: takes its committed inner step with it
+        {
+            Transaction inner(db);
+            db.exec("INSERT INTO t_zxg(code) VALUES('c')");
+            inner.commit();
+        }
+    }
+    auto st = db.prepare("SELECT group_concat(code) FROM (SELECT code FROM t_zxg ORDER BY code)");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "a,b");
+}
+
 TEST(Database, CdateTurnsStoredDaysIntoComparableIsoDates)
 {
     Database db = Database::createInMemory();
