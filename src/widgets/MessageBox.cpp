@@ -24,7 +24,11 @@ QMessageBox* openBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
     auto* box = new QMessageBox(icon, title, text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Above the always-on-top floating windows, or a modal box could sit beneath them unreachable.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->show();
+    box->raise();
+    box->activateWindow();
     return box;
 }
 
