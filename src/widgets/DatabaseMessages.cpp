@@ -23,7 +23,9 @@ QString DatabaseOpenErrorText(const QString& path, const QString& detail)
         return QStringLiteral("数据库所在的文件夹不可写入：") + QDir::toNativeSeparators(file.absolutePath());
     if (file.size() == 0)
         return QStringLiteral("数据库文件是空的：") + where;
-    QString text = QStringLiteral("无法打开数据库文件：") + where;
+    QString text = detail.contains(QLatin1String("no such table"))
+        ? QStringLiteral("数据库文件缺少本程序的数据表：") + where
+        : QStringLiteral("无法打开数据库文件：") + where;
     if (!detail.isEmpty())
         text += QStringLiteral("\n") + detail;
     return text;
