@@ -7,6 +7,7 @@
 #include "widgets/DialogsOnTop.h"
 #include "widgets/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -48,6 +49,7 @@ TEST_F(DialogsOnTopTest, MessageBoxesAboutBoxAndOtherDialogsOpenAboveTheFloating
             box = b;
     }
     expectOnTopWithFocus(box);
+    EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     box->close();
 
     AboutBox about(&m_mainWindow);

@@ -39,6 +39,12 @@ void ContentMask::watch(QAbstractItemView* view)
 bool ContentMask::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // Shaped just before the new content is painted, so the window system gets both at once:
+        // no moment shows new text through an old shape (black where the old text was).
+        if (watched == &m_window && m_pending)
+            update();
+        break;
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::LayoutRequest:
@@ -56,7 +62,10 @@ void ContentMask::schedule()
         return;
     m_pending = true;
     // After the views have laid out the change, once for any number of changes.
-    QTimer::singleShot(0, this, &ContentMask::update);
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending)
+            update();
+    });
 }
 
 QRegion ContentMask::paintedRegion(QWidget& window)

@@ -279,10 +279,11 @@ void DesktopMonitor::fitToContent()
     }
     if (size == this->size())
         return;
-    // Growing keeps the right edge where the top-right placement put it.
+    // Growing keeps the right edge where the top-right placement put it, but never pushes the
+    // left edge off the screen (a monitor never placed yet sits at the left).
     const int right = x() + this->width();
     resize(size);
-    move(right - size.width(), y());
+    move(std::max(right - size.width(), std::min(x(), 0)), y());
 }
 
 void DesktopMonitor::showExpanded()
