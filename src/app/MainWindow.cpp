@@ -21,6 +21,7 @@
 #include "store/gui/DatasetModel.h"
 #include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatabaseMessages.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -208,8 +209,7 @@ void MainWindow::connectMenus()
     for (const auto& [name, slot] : bindings)
         connect(m_menus.item(QString::fromUtf8(name)), &QAction::triggered, this, slot);
     for (const char* name : { "N35", "N36" })
-        connect(m_menus.item(QString::fromUtf8(name)), &QAction::triggered, this,
-            [this] { m_monitoringCycle->setEnabled(true); });
+        connect(m_menus.item(QString::fromUtf8(name)), &QAction::triggered, this, [this] { startMonitoring(); });
     for (const char* name : { "N34", "N37" })
         connect(m_menus.item(QString::fromUtf8(name)), &QAction::triggered, this,
             [this] { m_monitoringCycle->setEnabled(false); });
@@ -245,7 +245,7 @@ void MainWindow::startUp()
     try {
         ResetIndexStreaks(*db);
     } catch (const DatabaseError& e) {
-        MessageBox::critical(this, QString::fromUtf8(e.what()));
+        MessageBox::critical(this, DatabaseErrorText(QString::fromUtf8(e.what())));
         return;
     }
     m_data->indices()->reload();
@@ -270,6 +270,23 @@ void MainWindow::onTickFinished(const TickResult& result)
 void MainWindow::onDatabaseError(const QString& message)
 {
     m_statusBar->setNote(QStringLiteral("监控已停止"));
+    MessageBox::critical(this, DatabaseErrorText(message));
+}
+
+void MainWindow::startMonitoring()
+{
+    if (!m_data->database()) {
+        MessageBox::critical(this, m_databaseNotOpen.isEmpty() ? DatabaseNotOpenNote() : m_databaseNotOpen);
+        return;
+    }
+    m_monitoringCycle->setEnabled(true);
+}
+
+void MainWindow::reportDatabaseNotOpen(const QString& message)
+{
+    m_databaseNotOpen = message;
+    m_monitoringCycle->setEnabled(false);
+    m_statusBar->setNote(DatabaseNotOpenNote());
     MessageBox::critical(this, message);
 }
 
@@ -332,7 +349,9 @@ void MainWindow::exitApplication()
 {
     m_monitoringCycle->setEnabled(false);
     m_tray->hideIcon();
-    QCoreApplication::quit();
+    // quit() would first ask every window to close, and the main window refuses: exit() ends the
+    // event loop (nested ones too) whatever the windows say.
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -419,13 +438,13 @@ void MainWindow::toggleBottomPanel() { setBottomPanelVisible(!m_bottomTabs->isVi
 void MainWindow::reloadWatchList()
 {
     if (!m_data->watchList()->reload())
-        MessageBox::critical(this, m_data->watchList()->lastError());
+        MessageBox::critical(this, DatabaseErrorText(m_data->watchList()->lastError()));
 }
 
 void MainWindow::reloadDailyHistory()
 {
     if (!m_data->dailyHistory()->reload())
-        MessageBox::critical(this, m_data->dailyHistory()->lastError());
+        MessageBox::critical(this, DatabaseErrorText(m_data->dailyHistory()->lastError()));
 }
 
 AboutBox* MainWindow::aboutBox()

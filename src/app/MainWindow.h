@@ -59,6 +59,9 @@ public:
     bool handleSystemCommand(int command);
     void restoreFromTray();
     void exitApplication();
+    // Start-up could not open the database: one box says why, monitoring stays off and the
+    // status bar keeps saying so; starting monitoring shows the box again.
+    void reportDatabaseNotOpen(const QString& message);
 
     // The master-list panel on the left: 151 pixels wide for searching, 145 for maintenance.
     void showSearchPanel() { showLeftPanel(151); }
@@ -118,6 +121,7 @@ private:
     void sendToTray(bool fromFrame);
     void onTickFinished(const TickResult& result);
     void onDatabaseError(const QString& message);
+    void startMonitoring();
 
     SharedDatasets* m_data;
     MainWindowOptions m_options;
@@ -140,6 +144,7 @@ private:
     AboutBox* m_about = nullptr;
     AlertCommands* m_alertCommands = nullptr;
     WatchListCommands* m_watchListCommands = nullptr;
+    QString m_databaseNotOpen; // why start-up could not open the database
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;

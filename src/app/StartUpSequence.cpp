@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/DesktopWiring.h"
+#include "app/InstanceGuard.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
 #include "desktop/gui/DesktopMonitor.h"
@@ -9,11 +10,14 @@
 #include "quotes/ServiceConfig.h"
 #include "store/Database.h"
 #include "store/gui/SharedDatasets.h"
+#include "widgets/DatabaseMessages.h"
+#include "widgets/DialogsOnTop.h"
 #include "widgets/MessageBox.h"
 
 #include "DemoDatabase.h"
 #include "SimulatedMarket.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,11 +26,12 @@ namespace tolvanik {
 
 const char* StartOptionsUsage()
 {
-    return "usage: tolvanik [--demo] [--db PATH] [--screenshots DIR] [--measure]\n"
+    return "usage: tolvanik [--demo] [--db PATH] [--screenshots DIR] [--measure] [--trigger FORM.ITEM]...\n"
            "  --demo             run on the simulated market with its own database (Data/Demo.db)\n"
            "  --db PATH          open this database instead of Data/Data.db\n"
            "  --screenshots DIR  write a picture of every window into DIR and end\n"
-           "  --measure          report start-up time and memory after 100 ticks with 100 stocks\n";
+           "  --measure          report start-up time and memory after 100 ticks with 100 stocks\n"
+           "  --trigger FORM.ITEM  choose this menu item once the windows are up (e.g. Fmain.N23)\n";
 }
 
 std::optional<StartOptions> ParseStartOptions(const std::vector<std::string>& args, std::string& error)
@@ -52,6 +57,11 @@ std::optional<StartOptions> ParseStartOptions(const std::vector<std::string>& ar
                 return std::nullopt;
             o.demo = true;
             o.freshDemoDatabase = true;
+        } else if (a == "--trigger") {
+            QString item;
+            if (!value(item))
+                return std::nullopt;
+            o.triggers << item;
         } else if (a == "--measure") {
             o.measure = true;
             o.demo = true;
@@ -73,6 +83,8 @@ StartUpSequence::~StartUpSequence()
 {
     // The main form stops its worker before the data module and the market go.
     delete m_splash;
+    // The lock goes before a temporary folder that holds it.
+    delete m_instance;
     m_floatingGrid.reset();
     m_desktopMonitor.reset();
     m_mainWindow.reset();
@@ -87,11 +99,35 @@ void StartUpSequence::startDemoMarket()
     UseOneServiceForAll(m_market->baseUrl());
 }
 
-void StartUpSequence::begin()
+void StartUpSequence::resolveDatabasePath()
+{
+    m_databasePath = m_options.databasePath;
+    if (!m_databasePath.isEmpty())
+        return;
+    if (!m_options.demo) {
+        m_databasePath = QString::fromStdString(DefaultDatabasePath());
+        return;
+    }
+    if (m_options.freshDemoDatabase) {
+        m_tempDir = std::make_unique<QTemporaryDir>();
+        m_databasePath = m_tempDir->filePath(QStringLiteral("Demo.db"));
+    } else {
+        m_databasePath = QString::fromStdString(sim::DefaultDemoDatabasePath());
+    }
+}
+
+bool StartUpSequence::begin()
 {
     QApplication::setApplicationName(QStringLiteral("Tolvanik"));
     // Closing the last visible dialog while the main window sits in the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    DialogsOnTop::install();
+    resolveDatabasePath();
+    // Two programs writing one database would undo each other's figures.
+    m_instance = new InstanceGuard(m_databasePath, this);
+    if (!m_instance->acquire())
+        return false;
+    connect(m_instance, &InstanceGuard::activationRequested, this, &StartUpSequence::bringMainWindowForward);
     if (m_options.demo)
         startDemoMarket();
 
@@ -101,6 +137,33 @@ void StartUpSequence::begin()
     // A desktop that never paints the splash must not hold the program back.
     QTimer::singleShot(500, this, &StartUpSequence::createWindows);
     m_splash->showCentred();
+    return true;
+}
+
+void StartUpSequence::bringMainWindowForward()
+{
+    if (!m_mainWindow) {
+        m_activationPending = true;
+        return;
+    }
+    m_mainWindow->restoreFromTray();
+}
+
+void StartUpSequence::runTriggers()
+{
+    for (const QString& trigger : std::as_const(m_options.triggers)) {
+        const QString form = trigger.section(QLatin1Char('.'), 0, 0);
+        const QString item = trigger.section(QLatin1Char('.'), 1);
+        QAction* action = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == form && (action = window->findChild<QAction*>(item)))
+                break;
+        }
+        if (action)
+            action->trigger();
+        else
+            qWarning("tolvanik: no menu item %s", qPrintable(trigger));
+    }
 }
 
 void StartUpSequence::createWindows()
@@ -109,26 +172,18 @@ void StartUpSequence::createWindows()
         return;
     m_created = true;
 
-    m_databasePath = m_options.databasePath;
-    if (m_options.demo && m_databasePath.isEmpty()) {
-        std::string path = sim::DefaultDemoDatabasePath();
-        if (m_options.freshDemoDatabase) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            path = m_tempDir->filePath(QStringLiteral("Demo.db")).toStdString();
-        }
+    if (m_databasePath.isEmpty())
+        resolveDatabasePath();
+    if (m_options.demo && m_options.databasePath.isEmpty() && m_market) {
         try {
-            sim::EnsureDemoDatabase(path, *m_market);
+            sim::EnsureDemoDatabase(m_databasePath.toStdString(), *m_market);
         } catch (const DatabaseError&) {
             // Reported below, when the data module fails to open it.
         }
-        m_databasePath = QString::fromStdString(path);
-    } else if (m_databasePath.isEmpty()) {
-        m_databasePath = QString::fromStdString(DefaultDatabasePath());
     }
 
     m_data = std::make_unique<SharedDatasets>();
-    if (!m_data->open(m_databasePath))
-        MessageBox::critical(nullptr, m_data->lastError());
+    const bool opened = m_data->open(m_databasePath);
 
     MainWindowOptions windowOptions;
     if (m_options.demo)
@@ -142,11 +197,20 @@ void StartUpSequence::createWindows()
     m_mainWindow->setAboutBox(m_about);
     m_mainWindow->startUp();
 
-    m_splash->hide();
-    m_splash->deleteLater();
-    m_splash = nullptr;
+    if (m_splash) {
+        m_splash->hide();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
     m_mainWindow->show();
+    // Once the window is up, so the box is not lost behind it or taken down with the splash.
+    if (!opened)
+        m_mainWindow->reportDatabaseNotOpen(DatabaseOpenErrorText(m_databasePath, m_data->lastError()));
+    if (m_activationPending)
+        bringMainWindowForward();
     emit windowsCreated();
+    if (!m_options.triggers.isEmpty())
+        QTimer::singleShot(0, this, &StartUpSequence::runTriggers);
 }
 
 } // namespace tolvanik

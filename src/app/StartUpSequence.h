@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class AboutBox;
 class FloatingQuoteGrid;
 class DesktopMonitor;
 class MainWindow;
+class InstanceGuard;
 
 struct StartOptions {
     bool demo = false; // the simulated market inside the process, with its own database
@@ -29,6 +31,9 @@ struct StartOptions {
     QString screenshotsDir; // write the screenshots there and end
     bool measure = false; // report start-up time and memory after 100 ticks, then end
     bool freshDemoDatabase = false; // a new demo database in a temporary folder
+    // Menu items, as "Form.Item" (for example "Fmain.N23"), chosen in order once the windows are
+    // up: lets a script drive the real program.
+    QStringList triggers;
 };
 
 // Reads the program's own options; options of Qt's (one dash) are left to Qt. Sets error and
@@ -46,7 +51,9 @@ public:
     explicit StartUpSequence(StartOptions options, QObject* parent = nullptr);
     ~StartUpSequence() override;
 
-    void begin();
+    // False when another running program holds the database: it has been asked to come to the
+    // front and this one must end.
+    bool begin();
     // Runs once; begin() calls it after the splash's first paint.
     void createWindows();
 
@@ -63,6 +70,9 @@ signals:
 
 private:
     void startDemoMarket();
+    void resolveDatabasePath();
+    void bringMainWindowForward();
+    void runTriggers();
 
     StartOptions m_options;
     QString m_databasePath;
@@ -75,7 +85,9 @@ private:
     std::unique_ptr<FloatingQuoteGrid> m_floatingGrid;
     SplashScreen* m_splash = nullptr;
     AboutBox* m_about = nullptr;
+    InstanceGuard* m_instance = nullptr;
     bool m_created = false;
+    bool m_activationPending = false;
 };
 
 } // namespace tolvanik

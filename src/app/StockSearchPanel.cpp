@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,8 +27,11 @@ StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu,
     setMinimumWidth(0);
 
     m_search->setObjectName(QStringLiteral("cxTextEdit1"));
-    m_search->setFixedWidth(98);
     m_search->setPlaceholderText(QStringLiteral("代码/名称/拼音"));
+    // The design width, or wider when the placeholder needs it at the font in use.
+    m_search->setFixedWidth(std::max(98,
+        m_search->fontMetrics().horizontalAdvance(m_search->placeholderText())
+            + 2 * m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12));
     m_glyph->setObjectName(QStringLiteral("SpeedButton3"));
     m_glyph->setIcon(SearchGlyph());
     m_glyph->setAutoRaise(true);

@@ -2,9 +2,9 @@
 
 #include "app/Artwork.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 namespace tolvanik {
 
@@ -14,6 +14,11 @@ TrayIcon::TrayIcon(QMenu* menu, Availability availability, QObject* parent)
     , m_availability(std::move(availability))
 {
     setObjectName(QStringLiteral("CoolTrayIcon1"));
+    m_menuDelay.setSingleShot(true);
+    connect(&m_menuDelay, &QTimer::timeout, this, [this] {
+        if (m_menu)
+            m_menu->popup(QCursor::pos()); // the left button opens the same menu as the right one
+    });
 }
 
 TrayIcon::~TrayIcon() { hideIcon(); }
@@ -30,12 +35,19 @@ void TrayIcon::ensureIcon()
     m_icon = new QSystemTrayIcon(ApplicationIcon(), this);
     m_icon->setToolTip(QStringLiteral("Tolvanik"));
     m_icon->setContextMenu(m_menu);
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            emit restoreRequested();
-        else if (reason == QSystemTrayIcon::Trigger && m_menu)
-            m_menu->popup(QCursor::pos()); // the left button opens the same menu as the right one
-    });
+    connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::handleActivation);
+}
+
+void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        m_menuDelay.stop();
+        if (m_menu)
+            m_menu->hide();
+        emit restoreRequested();
+    } else if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menuDelay.isActive()) {
+        m_menuDelay.start(QApplication::doubleClickInterval());
+    }
 }
 
 void TrayIcon::showIcon()

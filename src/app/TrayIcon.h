@@ -2,12 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace tolvanik {
 
@@ -38,6 +39,12 @@ public:
     const std::optional<Balloon>& lastBalloon() const { return m_lastBalloon; }
     int balloonCount() const { return m_balloonCount; }
 
+    // What a click on the icon does. A left click opens the menu once the double-click time has
+    // passed without a second click: opened at once, the menu would take the second click and
+    // a double-click could never restore the window.
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    bool isMenuPending() const { return m_menuDelay.isActive(); }
+
 signals:
     // Double-click on the icon.
     void restoreRequested();
@@ -48,6 +55,7 @@ private:
     QMenu* m_menu;
     Availability m_availability;
     QSystemTrayIcon* m_icon = nullptr;
+    QTimer m_menuDelay;
     bool m_shown = false;
     std::optional<Balloon> m_lastBalloon;
     int m_balloonCount = 0;

@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     });
     QObject::connect(&tour, &ScreenshotTour::finished, &app, &QCoreApplication::exit);
     QObject::connect(&measurement, &StartupMeasurement::finished, &app, &QCoreApplication::exit);
-    startUp.begin();
+    if (!startUp.begin()) {
+        std::cerr << "tolvanik: already running on this database; brought it to the front\n";
+        return 0;
+    }
     return app.exec();
 }

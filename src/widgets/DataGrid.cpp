@@ -2,11 +2,16 @@
 
 #include "store/gui/DatasetModel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -205,6 +210,64 @@ bool GridLayoutModel::setData(const QModelIndex& idx, const QVariant& value, int
     return src.isValid() && m_dataset->setData(src, value, role);
 }
 
+// ---- CentredCheckDelegate ----------------------------------------------------------------
+
+QRect CentredCheckDelegate::checkRect(const QStyleOptionViewItem& option, const QWidget* widget)
+{
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
+}
+
+void CentredCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant state = index.data(Qt::CheckStateRole);
+    if (!state.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The cell's background and selection first, then the box alone in the middle.
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionViewItem box(option);
+    box.rect = checkRect(option, widget);
+    box.state &= ~QStyle::State_HasFocus;
+    box.state |= state.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+bool CentredCheckDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QVariant state = index.data(Qt::CheckStateRole);
+    if (!state.isValid() || !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick
+        || event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton
+            || !checkRect(option, option.widget).contains(mouse->position().toPoint()))
+            return false;
+        // The press and the double-click are taken so the view does not act on them; the release toggles.
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true;
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+    } else {
+        return false;
+    }
+    const bool checked = state.value<Qt::CheckState>() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 // ---- DataGrid ------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget* parent)
@@ -220,7 +283,9 @@ DataGrid::DataGrid(QWidget* parent)
     box->addWidget(m_footer);
     m_footer->setFixedHeight(20);
     m_footer->hide();
+    m_view->installEventFilter(this);
     m_view->setModel(m_layout);
+    m_view->setItemDelegate(new CentredCheckDelegate(m_view));
     m_view->setShowGrid(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -231,9 +296,13 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_layout, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
     connect(m_layout, &QAbstractItemModel::modelReset, this, [this] {
         restoreSelection();
+        fitColumnsToValues();
         updateFooter();
     });
-    connect(m_layout, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
+    connect(m_layout, &QAbstractItemModel::dataChanged, this, [this] {
+        fitColumnsToValues();
+        updateFooter();
+    });
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::updateFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::updateFooter);
@@ -241,6 +310,7 @@ DataGrid::DataGrid(QWidget* parent)
 
 void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns)
 {
+    m_fittedWidths.clear();
     m_layout->setDataset(dataset);
     m_layout->setColumns(columns);
     for (auto* l : m_footerLabels)
@@ -260,7 +330,64 @@ void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns
     }
     if (m_frozenCount > 0)
         setFrozenColumns(m_frozenCount);
+    fitColumnsToValues();
     updateFooter();
+}
+
+int DataGrid::neededWidth(int column) const
+{
+    const QFontMetrics cells(m_view->font());
+    QFont bold = m_view->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
+    // The item delegate's own margin on each side, and a digit's width between neighbours.
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const int padding = 2 * margin + cells.horizontalAdvance(QLatin1Char('0'));
+    int widest = 0;
+    const QString title = m_layout->headerData(column, Qt::Horizontal).toString();
+    // A blank title (the alert marker's) asks for no room.
+    if (!m_view->horizontalHeader()->isHidden() && !title.trimmed().isEmpty())
+        widest = titles.horizontalAdvance(title);
+    for (int row = 0; row < m_layout->rowCount(); ++row)
+        widest = std::max(widest, cells.horizontalAdvance(m_layout->text(row, column)));
+    return widest + padding;
+}
+
+void DataGrid::fitColumnsToValues()
+{
+    const auto& columns = m_layout->columns();
+    m_fittedWidths.resize(columns.size(), 0);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        // Fields kept only for their values (no width of their own) are never shown.
+        if (columns[i].width <= 0)
+            continue;
+        const int section = static_cast<int>(i);
+        // A hidden column has no width to read; it keeps what it will need once shown.
+        const int width = std::max({ columns[i].width, m_fittedWidths[i], neededWidth(section) });
+        m_fittedWidths[i] = width;
+        if (m_view->isColumnHidden(section) || width != m_view->columnWidth(section))
+            m_view->setColumnWidth(section, width);
+    }
+    emit contentSizeChanged();
+}
+
+int DataGrid::contentWidth() const
+{
+    int width = m_view->horizontalHeader()->length() + 2 * m_view->frameWidth();
+    if (!m_view->verticalHeader()->isHidden())
+        width += m_view->verticalHeader()->width();
+    return width;
+}
+
+int DataGrid::contentHeight() const
+{
+    int height = m_view->verticalHeader()->length() + 2 * m_view->frameWidth();
+    const QHeaderView* titles = m_view->horizontalHeader();
+    if (!titles->isHidden())
+        height += titles->minimumHeight() > 0 ? titles->minimumHeight() : titles->sizeHint().height();
+    if (!m_footer->isHidden())
+        height += m_footer->height();
+    return height;
 }
 
 void DataGrid::createFrozenView()
@@ -268,6 +395,7 @@ void DataGrid::createFrozenView()
     m_frozen = new QTableView(m_view);
     m_frozen->setObjectName(m_view->objectName() + QStringLiteral("Frozen"));
     m_frozen->setModel(m_layout);
+    m_frozen->setItemDelegate(new CentredCheckDelegate(m_frozen));
     m_frozen->setSelectionModel(m_view->selectionModel());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);
@@ -281,9 +409,8 @@ void DataGrid::createFrozenView()
     m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
     m_frozen->horizontalHeader()->setHighlightSections(false);
     m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->setPalette(m_view->palette());
+    syncFrozenPalette();
     m_view->viewport()->stackUnder(m_frozen);
-    m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 
     connect(
@@ -297,12 +424,28 @@ void DataGrid::createFrozenView()
         }
     });
     connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
+    // The band never takes the focus itself; a press in it focuses the grid, as anywhere else.
+    connect(m_frozen, &QTableView::pressed, m_view, [this] { m_view->setFocus(Qt::MouseFocusReason); });
     // The context menu belongs to the grid, wherever in it the click lands.
     m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_frozen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
             emit m_view->customContextMenuRequested(at);
     });
+}
+
+void DataGrid::syncFrozenPalette()
+{
+    if (!m_frozen)
+        return;
+    // The band never has the focus, so it draws the selection in its inactive colours: while the
+    // grid has the focus they are the active ones, and the highlight runs through the whole row.
+    QPalette palette = m_view->palette();
+    if (m_view->hasFocus()) {
+        for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    m_frozen->setPalette(palette);
 }
 
 void DataGrid::setFrozenColumns(int count)
@@ -343,11 +486,15 @@ void DataGrid::updateFrozenGeometry()
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view && event->type() == QEvent::FontChange)
+        fitColumnsToValues(); // widths are measured at the font in use
     if (watched == m_view || watched == m_view->viewport()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
             updateFrozenGeometry();
-        else if (event->type() == QEvent::PaletteChange && m_frozen)
-            m_frozen->setPalette(m_view->palette());
+        else if (watched == m_view
+            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::FocusIn
+                || event->type() == QEvent::FocusOut))
+            syncFrozenPalette();
     }
     return QWidget::eventFilter(watched, event);
 }

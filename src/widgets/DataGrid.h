@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIdentityProxyModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -74,6 +75,22 @@ private:
 // Formats a stored value: "#0.00" gives two decimals, otherwise the shortest form.
 QString FormatCell(const QVariant& value, const QString& format);
 
+// Draws a check-box cell with its box in the middle of the cell, and toggles it on a click
+// inside the box or on the space key; other cells as the styled delegate draws them.
+class CentredCheckDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where the box of a check-box cell is drawn.
+    static QRect checkRect(const QStyleOptionViewItem& option, const QWidget* widget);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+};
+
 // A read-only grid over a dataset (check-box columns stay clickable), with an optional footer
 // that sums the columns marked footerSum and averages those marked footerAverage. Keeps the
 // selected row by id across re-reads.
@@ -99,8 +116,20 @@ public:
     // Pixels the frozen columns take.
     int frozenWidth() const;
 
+    // Every column keeps at least its given width and widens to its widest title or value at the
+    // grid's font, with a gap, so nothing is cut off and values in adjacent columns never touch.
+    // Re-checked whenever the rows change; columns only ever widen.
+    void fitColumnsToValues();
+    // The width a column needs for its title and values.
+    int neededWidth(int column) const;
+    // Pixels the shown columns, titles and rows take, with no scrolling.
+    int contentWidth() const;
+    int contentHeight() const;
+
 signals:
     void rowClicked(int row);
+    // fitColumnsToValues() changed a width or the rows changed: contentWidth/Height may differ.
+    void contentSizeChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +137,7 @@ protected:
 private:
     void createFrozenView();
     void updateFrozenGeometry();
+    void syncFrozenPalette();
     void updateFooter();
     void rememberSelection();
     void restoreSelection();
@@ -119,6 +149,7 @@ private:
     qint64 m_selectedId = -1;
     QTableView* m_frozen = nullptr; // drawn over the view's left edge, sharing model and selection
     int m_frozenCount = 0;
+    std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
 };
 
 } // namespace tolvanik

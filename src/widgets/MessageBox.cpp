@@ -1,5 +1,6 @@
 #include "widgets/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace tolvanik {
@@ -23,8 +24,19 @@ QMessageBox* openBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
 {
     auto* box = new QMessageBox(icon, title, text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Every text the user reads is Chinese, the buttons' too.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[]
+        = { { QMessageBox::Ok, "确定" }, { QMessageBox::Yes, "是" }, { QMessageBox::No, "否" } };
+    for (const auto& [button, caption] : captions) {
+        if (QAbstractButton* b = box->button(button))
+            b->setText(QString::fromUtf8(caption));
+    }
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Above the always-on-top floating windows, or a modal box could sit beneath them unreachable.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->show();
+    box->raise();
+    box->activateWindow();
     return box;
 }
 

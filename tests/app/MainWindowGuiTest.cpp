@@ -177,11 +177,14 @@ TEST_F(MainWindowGuiTest, LayoutCarriesTheDesignNamesTabsAndColumns)
         if (expectedWidths[static_cast<std::size_t>(c)] == 0) {
             EXPECT_TRUE(grid->view()->isColumnHidden(c)) << "提示";
         } else {
-            EXPECT_EQ(grid->view()->columnWidth(c), expectedWidths[static_cast<std::size_t>(c)]) << c;
+            // The design width is a minimum: a column is as wide as its title and values need.
+            EXPECT_GE(grid->view()->columnWidth(c), expectedWidths[static_cast<std::size_t>(c)]) << c;
+            EXPECT_GE(grid->view()->columnWidth(c), grid->neededWidth(c)) << c;
         }
     }
     EXPECT_EQ(m_window->watchListGrid()->bands()->captions(), (QStringList { "股票", "预警", "股价" }));
-    EXPECT_EQ(m_window->watchListGrid()->bands()->bandWidth(0), 235);
+    EXPECT_GE(m_window->watchListGrid()->bands()->bandWidth(0), 235);
+    EXPECT_EQ(m_window->watchListGrid()->bands()->bandWidth(0), grid->frozenWidth());
 }
 
 TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
@@ -274,7 +277,8 @@ TEST_F(MainWindowGuiTest, StockBandStaysAtTheLeftWhileThePricesScroll)
     DataGrid* grid = m_window->watchListGrid()->grid();
     QTableView* frozen = grid->frozenView();
     ASSERT_NE(frozen, nullptr);
-    EXPECT_EQ(grid->frozenWidth(), 235); // the band's own width
+    EXPECT_GE(grid->frozenWidth(), 235); // the band's own width, or what its values need
+    EXPECT_EQ(grid->frozenWidth(), m_window->watchListGrid()->bands()->bandWidth(0));
     QScrollBar* sideways = grid->view()->horizontalScrollBar();
     ASSERT_GT(sideways->maximum(), 0);
     sideways->setValue(sideways->maximum());
@@ -287,6 +291,52 @@ TEST_F(MainWindowGuiTest, StockBandStaysAtTheLeftWhileThePricesScroll)
     const QModelIndex cell = model->index(0, model->columnOf("check1"));
     ASSERT_TRUE(frozen->model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(queryNumber("SELECT check1 FROM t_ss WHERE code='sh600519'"), 0.0);
+}
+
+// The selected row is highlighted from the frozen "股票" band to the last column, and the check
+// boxes sit in the middle of their cells.
+TEST_F(MainWindowGuiTest, SelectionSpansTheWholeRowAndCheckBoxesAreCentred)
+{
+    openWindow();
+    m_window->activateWindow();
+    DataGrid* grid = m_window->watchListGrid()->grid();
+    QTableView* view = grid->view();
+    QTableView* frozen = grid->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    view->setFocus();
+    view->selectRow(1);
+    ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    const GridLayoutModel* model = grid->layoutModel();
+    const QImage band = frozen->viewport()->grab().toImage();
+    const QImage prices = view->viewport()->grab().toImage();
+    // A blank corner of a cell, away from text and boxes.
+    const auto corner = [](const QTableView* table, int row, int column) {
+        const QRect r = table->visualRect(table->model()->index(row, column));
+        return r.topLeft() + QPoint(2, 2);
+    };
+    for (const char* field : { "code", "check1" }) {
+        const int column = model->columnOf(field);
+        EXPECT_EQ(QColor(band.pixel(corner(frozen, 1, column))), highlight) << field;
+        EXPECT_NE(QColor(band.pixel(corner(frozen, 0, column))), highlight) << field;
+    }
+    const int price = model->columnOf("zxj");
+    view->scrollTo(model->index(1, price));
+    EXPECT_EQ(QColor(prices.pixel(corner(view, 1, price))), highlight);
+
+    for (const char* field : { "check", "check1" }) {
+        QStyleOptionViewItem option;
+        option.rect = frozen->visualRect(model->index(0, model->columnOf(field)));
+        option.widget = frozen;
+        const QRect box = CentredCheckDelegate::checkRect(option, frozen);
+        EXPECT_LE(std::abs(box.center().x() - option.rect.center().x()), 1) << field;
+        // A click on the box toggles the stock's flag.
+        const double before = queryNumber("SELECT check1 FROM t_ss WHERE code='sh600519'");
+        if (std::string(field) == "check1") {
+            QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, box.center());
+            EXPECT_NE(queryNumber("SELECT check1 FROM t_ss WHERE code='sh600519'"), before);
+        }
+    }
 }
 
 struct SearchCase {

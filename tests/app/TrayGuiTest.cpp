@@ -6,6 +6,8 @@
 #include "app/MainStatusBar.h"
 #include "app/TrayIcon.h"
 
+#include <QMenu>
+
 #include <QCloseEvent>
 #include <QWindow>
 
@@ -114,6 +116,27 @@ TEST_F(FrameCommandGuiTest, DoubleClickOnTheTrayIconRestores)
     ASSERT_FALSE(m_window->isVisible());
     emit m_window->trayIcon()->restoreRequested();
     EXPECT_TRUE(WaitFor([&] { return m_window->isVisible(); }, 3000));
+}
+
+// The icon reports a double-click as a first click and then the double-click. Opened on the first
+// click, the menu would swallow the second and the window could never be restored this way.
+TEST_F(FrameCommandGuiTest, ADoubleClickRestoresAndASingleClickOpensTheMenu)
+{
+    openWindow(1500);
+    m_window->handleSystemCommand(MainWindow::SC_MINIMIZE);
+    ASSERT_FALSE(m_window->isVisible());
+    TrayIcon* tray = m_window->trayIcon();
+    QMenu* menu = m_window->menus().trayMenu;
+
+    tray->handleActivation(QSystemTrayIcon::Trigger);
+    tray->handleActivation(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(WaitFor([&] { return m_window->isVisible(); }, 3000));
+    EXPECT_FALSE(tray->isMenuPending());
+    EXPECT_FALSE(menu->isVisible());
+
+    tray->handleActivation(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); }, 3000)) << "a single left click opens the menu";
+    menu->hide();
 }
 
 } // namespace

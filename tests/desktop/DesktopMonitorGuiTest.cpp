@@ -80,7 +80,8 @@ TEST_F(DesktopMonitorTest, IsAnUnownedSeeThroughToolWindowCreatedHidden)
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(m_monitor->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_FALSE(m_monitor->isVisible());
-    EXPECT_EQ(m_monitor->size(), QSize(233, 233));
+    EXPECT_GE(m_monitor->width(), 233);
+    EXPECT_GE(m_monitor->height(), 233);
     EXPECT_EQ(m_monitor->icon()->toolTip(), "双击隐藏/显示(更多功能点右键)");
     EXPECT_EQ(m_monitor->stocksPanel()->toolTip(), "双击隐藏/显示(更多功能点图标右键)");
 }
@@ -97,6 +98,7 @@ TEST_F(DesktopMonitorTest, MenuItemsInOrderWithTheirMarks)
 TEST_F(DesktopMonitorTest, OpenWithoutMonitoredStockOnlySaysSo)
 {
     recordMessages();
+    const QPoint startPos = m_monitor->pos();
     for (bool withUnmonitoredRow : { false, true }) {
         if (withUnmonitoredRow)
             addStock({ "sh600000", 10.0, 0.5, 0.0, "", false });
@@ -104,7 +106,7 @@ TEST_F(DesktopMonitorTest, OpenWithoutMonitoredStockOnlySaysSo)
         EXPECT_TRUE(m_mainWindow.isVisible());
         EXPECT_FALSE(m_monitor->isVisible());
         EXPECT_TRUE(m_monitor->isUnusedSinceStart());
-        EXPECT_EQ(m_monitor->size(), QSize(233, 233));
+        EXPECT_EQ(m_monitor->pos(), startPos);
     }
     EXPECT_EQ(m_messages, QStringList({ "至少需要选择一只监控股票", "至少需要选择一只监控股票" }));
 }
@@ -121,8 +123,10 @@ TEST_F(DesktopMonitorTest, OpenHidesMainWindowAndPlacesMonitorTopRight)
     EXPECT_FALSE(m_mainWindow.isVisible());
     EXPECT_TRUE(m_monitor->isVisible());
     EXPECT_FALSE(m_monitor->isUnusedSinceStart());
-    // Width 240 at the top right; the height is left as it was.
-    EXPECT_EQ(m_monitor->geometry(), QRect(workAreaWidth() - 240, 0, 240, 233));
+    // Width 240 (or what the values need) at the top right; the height is left as it was.
+    EXPECT_EQ(m_monitor->geometry().topRight(), QPoint(workAreaWidth() - 1, 0));
+    EXPECT_GE(m_monitor->width(), 240);
+    EXPECT_GE(m_monitor->height(), 233);
     // Before the first tick only the indices are shown.
     EXPECT_EQ(m_monitor->stocksGrid()->layoutModel()->rowCount(), 0);
     EXPECT_EQ(m_monitor->indicesGrid()->layoutModel()->rowCount(), 4);
@@ -170,7 +174,18 @@ TEST_P(MonitorSizes, EveryOperationEndsAtTheTopRight)
             break;
         }
         SCOPED_TRACE(testing::Message() << "step " << n++);
-        EXPECT_EQ(m_monitor->geometry(), QRect(QPoint(workAreaWidth() - step.size.width(), 0), step.size));
+        // The sizes are minimums that grow to the content; the right edge stays at the top right.
+        const QRect at = m_monitor->geometry();
+        EXPECT_EQ(at.topRight(), QPoint(workAreaWidth() - 1, 0));
+        if (step.gridsShown) {
+            EXPECT_GE(at.width(), step.size.width());
+            EXPECT_GE(at.width(), m_monitor->stocksGrid()->contentWidth());
+            EXPECT_GE(at.height(), step.size.height());
+        } else {
+            EXPECT_EQ(at.size(), step.size);
+        }
+        // "只显示图标" carries its mark exactly while only the icon shows.
+        EXPECT_EQ(m_monitor->iconOnlyAction()->isChecked(), !step.gridsShown);
         EXPECT_EQ(!m_monitor->stocksPanel()->isHidden(), step.gridsShown);
         EXPECT_EQ(!m_monitor->indicesPanel()->isHidden(), step.gridsShown);
         EXPECT_EQ(m_monitor->compactModeAction()->isChecked(), step.compact);
@@ -196,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Desktop, MonitorSizes,
             { { Op::Open, { 240, 233 }, true, true }, { Op::DoubleClick, { 35, 35 }, false, true },
                 { Op::Open, { 240, 35 }, false, true }, { Op::DoubleClick, { 35, 35 }, false, true },
                 { Op::DoubleClick, { 240, 260 }, true, true } } },
-        // "只显示图标" toggles its mark and collapses only when the mark is set.
-        SizeCase { "IconOnlyCollapsesWhenMarked",
+        // "只显示图标" follows the monitor: after a double-click expands it, choosing it collapses again.
+        SizeCase { "IconOnlyFollowsTheMonitor",
             { { Op::Open, { 240, 233 }, true, true }, { Op::IconOnly, { 35, 35 }, false, true },
-                { Op::DoubleClick, { 240, 260 }, true, true }, { Op::IconOnly, { 240, 260 }, true, true },
-                { Op::IconOnly, { 35, 35 }, false, true } } }),
+                { Op::DoubleClick, { 240, 260 }, true, true }, { Op::IconOnly, { 35, 35 }, false, true },
+                { Op::IconOnly, { 240, 260 }, true, true } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
@@ -212,10 +227,13 @@ TEST_F(DesktopMonitorTest, FullModeShowsSixMoreColumnsAcrossReloads)
 
     m_monitor->toggleCompactMode();
     EXPECT_EQ(visibleTitles(grid), full);
-    std::vector<int> widths;
-    for (const char* f : { "tb", "name", "zxj", "zdf", "zgj", "zdj", "zde", "kpj", "ztj", "dtj" })
-        widths.push_back(grid.view()->columnWidth(grid.layoutModel()->columnOf(f)));
-    EXPECT_EQ(widths, (std::vector<int> { 23, 79, 57, 63, 57, 60, 58, 61, 56, 62 }));
+    const std::pair<const char*, int> designWidths[] = { { "tb", 23 }, { "name", 79 }, { "zxj", 57 }, { "zdf", 63 },
+        { "zgj", 57 }, { "zdj", 60 }, { "zde", 58 }, { "kpj", 61 }, { "ztj", 56 }, { "dtj", 62 } };
+    for (const auto& [field, width] : designWidths) {
+        const int column = grid.layoutModel()->columnOf(field);
+        EXPECT_GE(grid.view()->columnWidth(column), width) << field;
+        EXPECT_GE(grid.view()->columnWidth(column), grid.neededWidth(column)) << field;
+    }
 
     // The first tick opens the dataset and rows come and go: the column set stays.
     addStock({ "sz000001", 10.0, 0.5, 0.0 });

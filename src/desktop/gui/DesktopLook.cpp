@@ -79,7 +79,12 @@ void MakeSeeThroughGrid(DataGrid& grid, int fontPixels, const QColor& titleColor
     view->viewport()->setAutoFillBackground(false);
     QFont font = view->font();
     font.setPixelSize(fontPixels);
+    // Whole pixels only: the window is shaped to what it draws, and a half-covered edge pixel
+    // would show the window's own background (black without a compositor) instead of the desktop.
+    font.setStyleStrategy(QFont::NoAntialias);
     view->setFont(font);
+    view->horizontalHeader()->setFont(font);
+    view->verticalHeader()->setFont(font);
     const int rowHeight = fontPixels * 11 / 8;
     view->verticalHeader()->setMinimumSectionSize(rowHeight);
     view->verticalHeader()->setDefaultSectionSize(rowHeight);

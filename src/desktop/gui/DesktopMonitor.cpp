@@ -1,6 +1,7 @@
 #include "desktop/gui/DesktopMonitor.h"
 
 #include "desktop/DesktopRules.h"
+#include "desktop/gui/ContentMask.h"
 #include "desktop/gui/DesktopLook.h"
 #include "desktop/gui/ShakeAnimator.h"
 #include "stocks/MonitoredStocks.h"
@@ -8,7 +9,9 @@
 #include "store/gui/DatasetModel.h"
 #include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatabaseMessages.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TaskbarHints.h"
 #include "widgets/WindowMover.h"
 
 #include <QContextMenuEvent>
@@ -63,10 +66,12 @@ DesktopMonitor::DesktopMonitor(SharedDatasets& data)
     , m_menu(new QMenu(this))
     , m_shaker(new ShakeAnimator(*this))
     , m_mover(new WindowMover(*this))
+    , m_mask(new ContentMask(*this))
+    , m_baseSize(kMonitorInitialSize, kMonitorInitialSize)
 {
     setObjectName(QStringLiteral("Fhind2"));
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(kMonitorInitialSize, kMonitorInitialSize);
+    resize(m_baseSize);
 
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +105,19 @@ DesktopMonitor::DesktopMonitor(SharedDatasets& data)
     m_mover->watch(m_icon, Qt::MiddleButton, Qt::LeftButton);
     connect(m_mover, &WindowMover::moveRequested, this, &DesktopMonitor::moveRequested);
     connect(m_shaker, &ShakeAnimator::finished, this, &DesktopMonitor::shakeFinished);
+
+    m_mask->watch(m_stocksGrid->view());
+    m_mask->watch(m_indicesGrid->view());
+    m_mask->addSolidPart(m_icon);
+    connect(m_stocksGrid, &DataGrid::contentSizeChanged, this, &DesktopMonitor::fitToContent);
+    connect(m_indicesGrid, &DataGrid::contentSizeChanged, this, &DesktopMonitor::fitToContent);
+    fitToContent();
+}
+
+void DesktopMonitor::showEvent(QShowEvent* event)
+{
+    KeepOffTaskbar(*this);
+    QWidget::showEvent(event);
 }
 
 DesktopMonitor::~DesktopMonitor() = default;
@@ -172,9 +190,12 @@ void DesktopMonitor::buildMenu()
             dropQueuedShakes();
         announceShakeAllowed();
     });
+    // The mark follows the monitor: set while only the icon shows, whichever command collapsed it.
     connect(m_iconOnlyAction, &QAction::triggered, this, [this](bool iconOnly) {
         if (iconOnly)
             showCollapsed();
+        else
+            showExpanded();
     });
     connect(m_closeDesktopAction, &QAction::triggered, this, [this] {
         hide();
@@ -236,18 +257,45 @@ void DesktopMonitor::placeAtTopRight()
     move(TopRightLeft(workAreaWidth, width()), 0);
 }
 
+void DesktopMonitor::setBaseSize(int width, int height, bool place)
+{
+    m_baseSize = QSize(width, height);
+    fitToContent();
+    if (place)
+        placeAtTopRight();
+}
+
+void DesktopMonitor::fitToContent()
+{
+    // The index panel shows every index, at least at its design height.
+    m_indicesPanel->setFixedHeight(std::max(kIndexPanelHeight, m_indicesGrid->contentHeight()));
+    QSize size = m_baseSize;
+    if (!m_stocksPanel->isHidden()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int screenHeight = screen ? screen->availableGeometry().height() : size.height();
+        const int width = std::max(m_stocksGrid->contentWidth(), m_indicesGrid->contentWidth());
+        const int height = kStripHeight + m_stocksGrid->contentHeight() + m_indicesPanel->height();
+        size = size.expandedTo(QSize(width, std::min(height, screenHeight)));
+    }
+    if (size == this->size())
+        return;
+    // Growing keeps the right edge where the top-right placement put it, but never pushes the
+    // left edge off the screen (a monitor never placed yet sits at the left).
+    const int right = x() + this->width();
+    resize(size);
+    move(std::max(right - size.width(), std::min(x(), 0)), y());
+}
+
 void DesktopMonitor::showExpanded()
 {
     setPanelsVisible(true);
-    resize(kMonitorExpandedWidth, kMonitorExpandedHeight);
-    placeAtTopRight();
+    setBaseSize(kMonitorExpandedWidth, kMonitorExpandedHeight, true);
 }
 
 void DesktopMonitor::showCollapsed()
 {
     setPanelsVisible(false);
-    resize(kMonitorCollapsedSize, kMonitorCollapsedSize);
-    placeAtTopRight();
+    setBaseSize(kMonitorCollapsedSize, kMonitorCollapsedSize, true);
 }
 
 void DesktopMonitor::setCompactMode(bool compact)
@@ -256,8 +304,7 @@ void DesktopMonitor::setCompactMode(bool compact)
     const GridLayoutModel* layout = m_stocksGrid->layoutModel();
     for (const QString& field : fullModeFields())
         m_stocksGrid->view()->setColumnHidden(layout->columnOf(field), compact);
-    resize(compact ? kMonitorExpandedWidth : kMonitorFullWidth, height());
-    placeAtTopRight();
+    setBaseSize(compact ? kMonitorExpandedWidth : kMonitorFullWidth, m_baseSize.height(), true);
 }
 
 bool DesktopMonitor::isCompactMode() const { return m_compactModeAction->isChecked(); }
@@ -266,6 +313,7 @@ void DesktopMonitor::setPanelsVisible(bool visible)
 {
     m_stocksPanel->setVisible(visible);
     m_indicesPanel->setVisible(visible);
+    m_iconOnlyAction->setChecked(!visible);
 }
 
 void DesktopMonitor::requestShake() { m_shaker->request(); }
@@ -306,7 +354,7 @@ void DesktopMonitor::openFromMenu()
     try {
         monitored = CountMonitoredStocks(*db);
     } catch (const DatabaseError& e) {
-        MessageBox::critical(nullptr, QString::fromUtf8(e.what()));
+        MessageBox::critical(nullptr, DatabaseErrorText(QString::fromUtf8(e.what())));
         return;
     }
     if (monitored < 1) {
@@ -314,8 +362,7 @@ void DesktopMonitor::openFromMenu()
         return;
     }
     markUsed();
-    resize(kMonitorExpandedWidth, height());
-    placeAtTopRight();
+    setBaseSize(kMonitorExpandedWidth, m_baseSize.height(), true);
     show();
     raise();
     emit opened();

@@ -8,6 +8,7 @@ class QMenu;
 
 namespace tolvanik {
 
+class ContentMask;
 class DataGrid;
 class ShakeAnimator;
 class SharedDatasets;
@@ -47,6 +48,9 @@ public:
 
     // Left = work-area width of the primary screen − own width; top = 0.
     void placeAtTopRight();
+    // The size the commands set; the window is larger where its rows or values need it.
+    QSize baseSize() const { return m_baseSize; }
+    ContentMask* contentMask() const { return m_mask; }
     // The three sizes, each ending at the top right.
     void showExpanded(); // grids shown, 240 × 260
     void showCollapsed(); // icon only, 35 × 35
@@ -90,9 +94,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildGrids(SharedDatasets& data);
+    // Sets the commands' size and grows it to the content; `place` puts it at the top right,
+    // otherwise the right edge stays where it is.
+    void setBaseSize(int width, int height, bool place);
+    void fitToContent();
     void buildMenu();
     void setPanelsVisible(bool visible);
     void markUsed();
@@ -115,6 +124,8 @@ private:
     QAction* m_exitAction = nullptr;
     ShakeAnimator* m_shaker;
     WindowMover* m_mover;
+    ContentMask* m_mask;
+    QSize m_baseSize;
     bool m_unusedSinceStart = true;
     bool m_announcedShakeAllowed = false;
 };

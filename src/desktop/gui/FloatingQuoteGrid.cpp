@@ -1,10 +1,12 @@
 #include "desktop/gui/FloatingQuoteGrid.h"
 
 #include "desktop/DesktopRules.h"
+#include "desktop/gui/ContentMask.h"
 #include "desktop/gui/DesktopLook.h"
 #include "store/gui/DatasetModel.h"
 #include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
+#include "widgets/TaskbarHints.h"
 #include "widgets/WindowMover.h"
 
 #include <QContextMenuEvent>
@@ -35,6 +37,7 @@ FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
     , m_menu(new QMenu(this))
     , m_closeAction(m_menu->addAction(QStringLiteral("关闭")))
     , m_mover(new WindowMover(*this))
+    , m_mask(new ContentMask(*this))
 {
     setObjectName(QStringLiteral("FHind"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -42,8 +45,6 @@ FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
     f.setPixelSize(kFontPixels);
     setFont(f);
     resize(kFloatingGridWidth, kFloatingGridHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
 
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +74,29 @@ FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
     m_mover->watch(m_grid->view()->horizontalHeader(), Qt::AllButtons);
     m_mover->watch(m_grid->view()->verticalHeader(), Qt::AllButtons);
     connect(m_mover, &WindowMover::moveRequested, this, &FloatingQuoteGrid::moveRequested);
+
+    m_mask->watch(m_grid->view());
+    m_mask->addSolidPart(m_icon);
+    connect(m_grid, &DataGrid::contentSizeChanged, this, &FloatingQuoteGrid::fitToContent);
+    fitToContent();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void FloatingQuoteGrid::showEvent(QShowEvent* event)
+{
+    KeepOffTaskbar(*this);
+    QWidget::showEvent(event);
+}
+
+void FloatingQuoteGrid::fitToContent()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : kFloatingGridHeight;
+    const int height = std::min(kStripHeight + m_grid->contentHeight(), screenHeight);
+    const QSize size = QSize(kFloatingGridWidth, kFloatingGridHeight).expandedTo(QSize(m_grid->contentWidth(), height));
+    if (size != this->size())
+        resize(size);
 }
 
 FloatingQuoteGrid::~FloatingQuoteGrid() = default;
@@ -87,6 +111,8 @@ void FloatingQuoteGrid::buildGrid(SharedDatasets& data)
     view->verticalHeader()->setFixedWidth(kIndicatorWidth);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The window grows to show every row and column: an opaque bar would float in the see-through window.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     GridColumn code = Column("code", "代码", 0);
     code.visible = false;

@@ -8,6 +8,7 @@ class QMenu;
 
 namespace tolvanik {
 
+class ContentMask;
 class DataGrid;
 class SharedDatasets;
 class WindowMover;
@@ -26,6 +27,7 @@ public:
     DataGrid* grid() const { return m_grid; }
     QMenu* menu() const { return m_menu; }
     QAction* closeAction() const { return m_closeAction; }
+    ContentMask* contentMask() const { return m_mask; }
 
     // "关闭": hides the window; the main window is left as it is.
     void closeGrid();
@@ -40,9 +42,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildGrid(SharedDatasets& data);
+    // At least the design size; taller to show every row (up to the screen's height) and wider
+    // only when the columns need it. The top-left corner stays.
+    void fitToContent();
 
     QWidget* m_iconStrip;
     QLabel* m_icon;
@@ -50,6 +56,7 @@ private:
     QMenu* m_menu;
     QAction* m_closeAction;
     WindowMover* m_mover;
+    ContentMask* m_mask;
 };
 
 } // namespace tolvanik

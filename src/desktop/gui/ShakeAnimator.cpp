@@ -10,8 +10,9 @@ namespace tolvanik {
 
 namespace {
 
-constexpr std::array<QPoint, 4> kRound { { { 0, -kShakeStep }, { -kShakeStep, 0 }, { 0, kShakeStep },
-    { kShakeStep, 0 } } };
+// Offsets from the start after each step of a round: up, left, down, right.
+constexpr std::array<QPoint, 4> kRound { { { 0, -kShakeStep }, { -kShakeStep, -kShakeStep }, { -kShakeStep, 0 },
+    { 0, 0 } } };
 constexpr int kSteps = kShakeRounds * static_cast<int>(kRound.size());
 
 } // namespace
@@ -38,6 +39,7 @@ void ShakeAnimator::begin()
 {
     m_shaking = true;
     m_step = 0;
+    m_origin = m_target.pos();
     step();
 }
 
@@ -55,7 +57,7 @@ void ShakeAnimator::step()
     const auto phase = static_cast<std::size_t>(m_step % static_cast<int>(kRound.size()));
     if (phase == 0)
         m_target.update();
-    m_target.move(m_target.pos() + kRound[phase]);
+    m_target.move(m_origin + kRound[phase]);
     ++m_step;
     m_pause.start();
 }

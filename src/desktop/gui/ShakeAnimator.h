@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 class QWidget;
@@ -8,8 +9,9 @@ class QWidget;
 namespace tolvanik {
 
 // Shakes a window on the GUI thread without blocking it: each step moves the window by a few
-// pixels and a timer waits before the next. Requests queue and play one after another; every
-// move is relative, so the window ends where it was, even if it was moved meanwhile.
+// pixels and a timer waits before the next. Requests queue and play one after another. Every
+// step goes to a position reckoned from where the shake began, so the window ends where it
+// started even where the window manager held it back (at the screen's top edge).
 class ShakeAnimator final : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,7 @@ private:
     void step();
 
     QWidget& m_target;
+    QPoint m_origin;
     QTimer m_pause;
     int m_step = 0;
     int m_queued = 0;

@@ -39,7 +39,11 @@ bool SharedDatasets::open(const QString& path)
         m->setDatabase(m_db.get());
     for (DatasetModel* m : { m_ss, m_gp, m_cjMx, m_yj, m_ssDp }) {
         if (!m->reload()) {
+            // A file that opens but lacks the tables is no database of ours: closed, as promised.
             m_lastError = m->lastError();
+            for (DatasetModel* d : { m_gp, m_ss, m_lsK, m_cjMx, m_yj, m_tempSs, m_ssDp })
+                d->setDatabase(nullptr);
+            m_db.reset();
             return false;
         }
     }
