@@ -232,6 +232,7 @@ void MainWindow::connectMonitoring()
     connect(m_monitoringCycle, &MonitoringCycle::indexBatchDone, m_data, &SharedDatasets::requestIndexRefresh);
     connect(m_monitoringCycle, &MonitoringCycle::tickFinished, this, &MainWindow::onTickFinished);
     connect(m_monitoringCycle, &MonitoringCycle::databaseError, this, &MainWindow::onDatabaseError);
+    connect(m_data, &SharedDatasets::errorOccurred, this, &MainWindow::showErrorOnce);
 }
 
 void MainWindow::startUp()
@@ -271,6 +272,14 @@ void MainWindow::onDatabaseError(const QString& message)
 {
     m_statusBar->setNote(QStringLiteral("监控已停止"));
     MessageBox::critical(this, DatabaseErrorText(message));
+}
+
+void MainWindow::showErrorOnce(const QString& message)
+{
+    if (m_errorsOnScreen.contains(message))
+        return;
+    m_errorsOnScreen.insert(message);
+    MessageBox::critical(this, DatabaseErrorText(message), [this, message] { m_errorsOnScreen.remove(message); });
 }
 
 void MainWindow::startMonitoring()

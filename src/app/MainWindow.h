@@ -3,6 +3,7 @@
 #include "app/MainMenus.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 
@@ -121,6 +122,8 @@ private:
     void sendToTray(bool fromFrame);
     void onTickFinished(const TickResult& result);
     void onDatabaseError(const QString& message);
+    // A re-read or a write behind a grid failed: one box per distinct error, not one per tick.
+    void showErrorOnce(const QString& message);
     void startMonitoring();
 
     SharedDatasets* m_data;
@@ -145,6 +148,7 @@ private:
     AlertCommands* m_alertCommands = nullptr;
     WatchListCommands* m_watchListCommands = nullptr;
     QString m_databaseNotOpen; // why start-up could not open the database
+    QSet<QString> m_errorsOnScreen;
     int m_leftWidth = 151;
     int m_bottomHeight = 343;
     bool m_minimising = false;

@@ -41,6 +41,11 @@ public:
                 [this] { emit watchListBatchDone(); }, [this] { emit indexBatchDone(); });
         } catch (const DatabaseError& e) {
             result.databaseError = e.what();
+        } catch (const std::exception& e) {
+            // Anything else ends the tick the same way, so monitoring always hears that it ended.
+            result.databaseError = e.what();
+        } catch (...) {
+            result.databaseError = "监控时发生未知错误";
         }
         TrimWorkingSet();
         emit done(result);
@@ -96,6 +101,9 @@ void MonitoringCycle::setEnabled(bool on)
     m_enabled = on;
     if (!on) {
         m_timer.stop();
+        // A tick waiting on the network ends now and writes nothing more.
+        if (m_running)
+            m_cancel->store(true);
     } else if (!m_running && !m_timer.isActive()) {
         m_timer.start(m_intervalMs);
     }
@@ -108,6 +116,7 @@ void MonitoringCycle::startTick()
     if (!m_enabled || m_running)
         return;
     m_running = true;
+    m_cancel->store(false);
     emit tickStarted();
     QMetaObject::invokeMethod(m_worker, &TickWorker::tick, Qt::QueuedConnection);
 }

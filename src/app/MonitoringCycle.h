@@ -17,8 +17,9 @@ namespace tolvanik {
 class TickWorker;
 
 // The monitoring timer: one tick at a time on a worker thread with its own connection; the next
-// tick starts an interval after the previous one ended. Stopping during a tick lets it finish and
-// starts no further tick; starting during a tick never starts a second one.
+// tick starts an interval after the previous one ended. Stopping during a tick ends its requests at
+// once (it writes nothing more) and starts no further tick; starting during a tick never starts a
+// second one.
 class MonitoringCycle final : public QObject {
     Q_OBJECT
 
@@ -56,7 +57,7 @@ private:
     bool m_enabled = false;
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
-    // Set when the cycle goes, so a tick waiting on the network ends at once.
+    // Set when monitoring stops or the cycle goes, so a tick waiting on the network ends at once.
     std::shared_ptr<std::atomic<bool>> m_cancel;
 };
 

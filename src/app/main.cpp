@@ -1,12 +1,15 @@
+#include "app/MainWindow.h"
 #include "app/ScreenshotTour.h"
 #include "app/StartUpSequence.h"
 #include "app/StartupMeasurement.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <memory>
 
 using namespace tolvanik;
 
@@ -25,9 +28,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QTemporaryDir measureDir;
-    if (options->measure)
-        options->databasePath = StartupMeasurement::prepareDatabase(measureDir.path());
+    // Only the measurement needs a folder of its own; nothing else leaves anything in /tmp.
+    std::unique_ptr<QTemporaryDir> measureDir;
+    if (options->measure) {
+        measureDir = std::make_unique<QTemporaryDir>();
+        options->databasePath = StartupMeasurement::prepareDatabase(measureDir->path());
+    }
 
     StartUpSequence startUp(*options);
     ScreenshotTour tour(startUp, options->screenshotsDir);
@@ -40,6 +46,14 @@ int main(int argc, char** argv)
     });
     QObject::connect(&tour, &ScreenshotTour::finished, &app, &QCoreApplication::exit);
     QObject::connect(&measurement, &StartupMeasurement::finished, &app, &QCoreApplication::exit);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&startUp, &app] {
+        if (MainWindow* main = startUp.mainWindow())
+            main->exitApplication();
+        else // still starting: end as soon as the event loop runs
+            QMetaObject::invokeMethod(
+                &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
     if (!startUp.begin()) {
         std::cerr << "tolvanik: already running on this database; brought it to the front\n";
         return 0;

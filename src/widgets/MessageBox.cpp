@@ -55,13 +55,19 @@ void MessageBox::information(QWidget* parent, const QString& text)
     openBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok);
 }
 
-void MessageBox::critical(QWidget* parent, const QString& text)
+void MessageBox::critical(QWidget* parent, const QString& text) { critical(parent, text, {}); }
+
+void MessageBox::critical(QWidget* parent, const QString& text, std::function<void()> onClosed)
 {
     if (hook()) {
         hook()({ Kind::Critical, appTitle(), text });
+        if (onClosed)
+            onClosed();
         return;
     }
-    openBox(parent, QMessageBox::Critical, appTitle(), text, QMessageBox::Ok);
+    QMessageBox* box = openBox(parent, QMessageBox::Critical, appTitle(), text, QMessageBox::Ok);
+    if (onClosed)
+        QObject::connect(box, &QMessageBox::finished, box, [onClosed = std::move(onClosed)](int) { onClosed(); });
 }
 
 void MessageBox::confirm(QWidget* parent, const QString& text, std::function<void()> onYes)

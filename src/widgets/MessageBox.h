@@ -24,6 +24,8 @@ public:
 
     static void information(QWidget* parent, const QString& text);
     static void critical(QWidget* parent, const QString& text);
+    // The same; onClosed runs once the user has answered the box.
+    static void critical(QWidget* parent, const QString& text, std::function<void()> onClosed);
     // A Yes/No question titled "确认信息"; onYes runs only for Yes, any other answer ends silently.
     static void confirm(QWidget* parent, const QString& text, std::function<void()> onYes);
 };

@@ -1,6 +1,7 @@
 // Monitoring from the menus: stop and start while a tick runs, a database error that ends
 // monitoring with one message, network trouble shown as a note, and a database that will not open.
 
+#include "support/EnvironmentGuard.h"
 #include "support/GuiMainWindowFixture.h"
 
 #include "app/MainStatusBar.h"
@@ -16,7 +17,7 @@ protected:
     void slowNextTick() { m_market->queueFaults({ sim::Fault::Delay }); }
 };
 
-TEST_F(MonitoringGuiTest, StopDuringATickLetsItFinishAndStartsNoOther)
+TEST_F(MonitoringGuiTest, StopDuringATickEndsItsRequestsWritesNothingAndStartsNoOther)
 {
     slowNextTick();
     openWindow(50, Monitoring::On);
@@ -29,6 +30,8 @@ TEST_F(MonitoringGuiTest, StopDuringATickLetsItFinishAndStartsNoOther)
     item("N34")->trigger();
     EXPECT_FALSE(cycle->isEnabled());
     ASSERT_TRUE(waitForTicks(finished, 1));
+    EXPECT_TRUE(finished.at(0).at(0).value<TickResult>().cancelled) << "the held-back request was not waited for";
+    EXPECT_EQ(queryNumber("SELECT count(*) FROM t_ss WHERE zxj IS NOT NULL"), 0.0) << "a stopped tick writes nothing";
     EXPECT_FALSE(cycle->isEnabled()) << "the tick must not switch monitoring back on";
     EXPECT_FALSE(started.wait(400)) << "no tick after stop";
     EXPECT_EQ(started.count(), 1);
@@ -130,6 +133,10 @@ TEST_F(StartUpGuiTest, DatabaseThatCannotBeOpenedIsReportedOnceAndMonitoringStay
 
 TEST_F(StartUpGuiTest, DemoStartsOnTheSimulatedMarketWithItsOwnDatabase)
 {
+    // The demo points the services at its market; the guard puts the addresses back whatever happens.
+    EnvironmentGuard environment;
+    for (const char* name : { "TOLVANIK_QUOTE_URL", "TOLVANIK_HISTORY_URL", "TOLVANIK_TRADES_URL" })
+        environment.unset(name);
     StartOptions options;
     options.demo = true;
     options.freshDemoDatabase = true;
@@ -142,9 +149,6 @@ TEST_F(StartUpGuiTest, DemoStartsOnTheSimulatedMarketWithItsOwnDatabase)
     EXPECT_TRUE(startUp.mainWindow()->monitoringCycle()->isEnabled());
     EXPECT_GT(startUp.datasets()->watchList()->rowCount(), 0);
     EXPECT_TRUE(m_boxes.empty());
-    qunsetenv("TOLVANIK_QUOTE_URL");
-    qunsetenv("TOLVANIK_HISTORY_URL");
-    qunsetenv("TOLVANIK_TRADES_URL");
 }
 
 } // namespace

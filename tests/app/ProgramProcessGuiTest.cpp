@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 namespace tolvanik::test {
 namespace {
@@ -28,6 +29,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_tmp.path().string()));
         program.setProcessEnvironment(env);
         QStringList args { QStringLiteral("--demo"), QStringLiteral("--db"), m_dbPath };
         for (const QString& t : triggers)
@@ -51,6 +53,7 @@ protected:
     }
 
     TempDir m_dir;
+    TempDir m_tmp; // the program's TMPDIR
     QString m_dbPath;
 };
 
@@ -65,6 +68,21 @@ TEST_F(ProgramProcessTest, EveryExitCommandEndsTheProgram)
         expectCleanExit(program, qPrintable(triggers.join(' ')));
         EXPECT_FALSE(QFileInfo::exists(m_dbPath + ".lock")) << "the lock goes with the program";
     }
+}
+
+TEST_F(ProgramProcessTest, TerminationSignalsEndItLikeExitAndNothingIsLeftInTmp)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        QProcess program;
+        start(program);
+        ASSERT_TRUE(waitUntilRunning(program));
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        expectCleanExit(program, signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        // Checked before the next start, which would otherwise take a stale lock for a running program.
+        ASSERT_FALSE(QFileInfo::exists(m_dbPath + ".lock")) << "the lock goes with the program";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(m_tmp.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("tolvanik")) << "left behind: " << entry.path();
 }
 
 TEST_F(ProgramProcessTest, ASecondStartHandsOverToTheFirstAndEnds)

@@ -114,7 +114,7 @@ TEST_F(FrameCommandGuiTest, DoubleClickOnTheTrayIconRestores)
     openWindow(1500);
     m_window->handleSystemCommand(MainWindow::SC_MINIMIZE);
     ASSERT_FALSE(m_window->isVisible());
-    emit m_window->trayIcon()->restoreRequested();
+    m_window->trayIcon()->handleActivation(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(WaitFor([&] { return m_window->isVisible(); }, 3000));
 }
 
