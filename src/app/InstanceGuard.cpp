@@ -37,7 +37,10 @@ bool InstanceGuard::acquire()
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // Only a lock whose process is gone is stale; age says nothing about a program that runs for days.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    // A lock left by a crash is taken over at once: removed when its process is gone, then taken.
+    if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError && m_lock->removeStaleLockFile())
+        m_lock->tryLock(0);
+    if (!m_lock->isLocked()) {
         if (m_lock->error() != QLockFile::LockFailedError) {
             // No folder or no right to write there: the database will not open either, and
             // start-up says so; there is nothing to share.

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
 #include "app/StartUpSequence.h"
+#include "quotes/ProcessMemory.h"
 #include "stocks/WatchList.h"
 #include "store/Database.h"
 
@@ -45,18 +46,6 @@ double StartupMeasurement::secondsSinceProcessStart()
     return up - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long StartupMeasurement::residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 StartupMeasurement::StartupMeasurement(StartUpSequence& app, QElapsedTimer sinceMain, QObject* parent)
     : QObject(parent)
     , m_app(app)
@@ -69,7 +58,7 @@ void StartupMeasurement::start()
     MainWindow* main = m_app.mainWindow();
     connect(main, &MainWindow::firstPainted, this, [this, main] {
         std::printf("first painted main window: %lld ms after main(), %.0f ms after process start; resident %ld KiB\n",
-            static_cast<long long>(m_sinceMain.elapsed()), secondsSinceProcessStart() * 1000.0, residentKiB());
+            static_cast<long long>(m_sinceMain.elapsed()), secondsSinceProcessStart() * 1000.0, ResidentMemoryKiB());
         std::fflush(stdout);
         MonitoringCycle* cycle = main->monitoringCycle();
         cycle->setEnabled(false);
@@ -79,7 +68,7 @@ void StartupMeasurement::start()
                 return;
             cycle->setEnabled(false);
             std::printf("after %d ticks with %d monitored stocks (%d rows written in the last): resident %ld KiB\n",
-                m_ticks, kStocks, r.watchList.rowsWritten, residentKiB());
+                m_ticks, kStocks, r.watchList.rowsWritten, ResidentMemoryKiB());
             emit finished(0);
         });
         connect(cycle, &MonitoringCycle::databaseError, this, [this](const QString& m) {

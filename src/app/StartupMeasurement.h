@@ -21,8 +21,6 @@ public:
     static QString prepareDatabase(const QString& folder);
     // Seconds since the process started, as the kernel counts it (10 ms steps).
     static double secondsSinceProcessStart();
-    // Resident set size in KiB.
-    static long residentKiB();
 
     StartupMeasurement(StartUpSequence& app, QElapsedTimer sinceMain, QObject* parent = nullptr);
     void start();

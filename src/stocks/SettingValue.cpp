@@ -20,23 +20,22 @@ std::string_view TrimBlanks(std::string_view text)
 SettingValue ReadSettingValue(std::string_view caption, std::string_view text)
 {
     SettingValue r;
-    text = TrimBlanks(text);
-    if (text.empty())
-        return r;
-    const auto number = ParseDecimal(text);
-    if (!number || !std::isfinite(*number)) {
+    switch (CheckUserValue(text, r.value)) {
+    case UserValueProblem::None:
+        break;
+    case UserValueProblem::Blank: // an empty field counts as 0
+        r.value = 0;
+        break;
+    case UserValueProblem::NotANumber:
         r.error = std::string(caption) + "不是数字";
-        return r;
-    }
-    if (*number < 0) {
+        break;
+    case UserValueProblem::Negative:
         r.error = std::string(caption) + "不能为负数";
-        return r;
-    }
-    if (*number >= 1e9) {
+        break;
+    case UserValueProblem::TooLarge:
         r.error = std::string(caption) + "太大";
-        return r;
+        break;
     }
-    r.value = *number == 0 ? 0.0 : *number; // no "-0"
     return r;
 }
 

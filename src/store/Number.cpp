@@ -78,21 +78,42 @@ double RoundToCents(double value)
     return cents == 0 ? 0.0 : cents / 100;
 }
 
+UserValueProblem CheckUserValue(std::string_view text, double& value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return UserValueProblem::Blank;
+    const auto number = ParseDecimal(text);
+    if (!number || !std::isfinite(*number))
+        return UserValueProblem::NotANumber;
+    if (*number < 0)
+        return UserValueProblem::Negative;
+    if (*number >= kUserValueLimit)
+        return UserValueProblem::TooLarge;
+    value = *number == 0 ? 0.0 : *number;
+    return UserValueProblem::None;
+}
+
 UserValue ParseUserValue(std::string_view field, std::string_view text)
 {
     UserValue result;
+    double value = 0;
+    const UserValueProblem problem = CheckUserValue(text, value);
+    if (problem == UserValueProblem::Blank)
+        return result; // no value
+    if (problem == UserValueProblem::None) {
+        result.value = value;
+        return result;
+    }
     std::string_view trimmed = text;
     while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
         trimmed.remove_prefix(1);
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
         trimmed.remove_suffix(1);
-    if (trimmed.empty())
-        return result; // no value
-    const auto value = ParseDecimal(trimmed);
-    if (value && *value >= 0 && *value < kUserValueLimit) {
-        result.value = *value == 0 ? 0.0 : *value; // never a negative zero
-        return result;
-    }
     std::string shown(trimmed.substr(0, 40));
     if (trimmed.size() > 40)
         shown += "…";

@@ -20,6 +20,12 @@ double RoundToCents(double value);
 // Values a user types (cost, shares, alert prices, turnover) stay below this.
 constexpr double kUserValueLimit = 1e9;
 
+// The one rule for a number a user types. Blanks (spaces, tabs, line breaks) around the text are
+// ignored; blank text is no value; anything else must be a finite decimal number, not negative and
+// below kUserValueLimit. On None, value holds the number (never a negative zero).
+enum class UserValueProblem { None, Blank, NotANumber, Negative, TooLarge };
+UserValueProblem CheckUserValue(std::string_view text, double& value);
+
 struct UserValue {
     std::optional<double> value; // empty for blank text (no value) or an error
     std::string error; // empty when the text is acceptable
