@@ -206,7 +206,7 @@ void ScreenshotTour::afterTicks()
         [this] {
             const QStringList written
                 = SaveDesktopScreenshots(*m_app.desktopMonitor(), *m_app.floatingQuoteGrid(), m_dir);
-            if (written.size() < 4)
+            if (written.size() < 5)
                 fail(QStringLiteral("the desktop windows' pictures were not all written"));
         },
     };
