@@ -1,5 +1,6 @@
 #include "app/DesktopWiring.h"
 
+#include "app/AlertNotifier.h"
 #include "app/MainWindow.h"
 #include "app/MonitoringCycle.h"
 #include "desktop/gui/DesktopMonitor.h"
@@ -23,6 +24,7 @@ void ConnectDesktopWindows(MainWindow& main, DesktopMonitor& monitor, FloatingQu
     QObject::connect(&monitor, &DesktopMonitor::shakeAllowedChanged, cycle, &MonitoringCycle::setShakeAllowed);
     QObject::connect(cycle, &MonitoringCycle::shakeRequested, &monitor, &DesktopMonitor::requestShake);
     QObject::connect(cycle, &MonitoringCycle::tickStarted, &monitor, &DesktopMonitor::dropQueuedShakes);
+    new AlertNotifier(main, monitor);
 }
 
 } // namespace tolvanik

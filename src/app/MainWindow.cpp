@@ -228,6 +228,8 @@ void MainWindow::connectMonitoring()
     m_monitoringCycle = new MonitoringCycle(m_data->databasePath(), quoteUrl(), this);
     m_monitoringCycle->setObjectName(QStringLiteral("Timer1"));
     m_monitoringCycle->setInterval(m_options.monitoringIntervalMs);
+    if (m_options.followMarketHours)
+        m_monitoringCycle->followMarketHours([] { return std::chrono::system_clock::now(); });
     connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::requestWatchListRefresh);
     connect(m_monitoringCycle, &MonitoringCycle::indexBatchDone, m_data, &SharedDatasets::requestIndexRefresh);
     connect(m_monitoringCycle, &MonitoringCycle::tickFinished, this, &MainWindow::onTickFinished);
@@ -263,9 +265,10 @@ void MainWindow::onTickFinished(const TickResult& result)
     if (!result.ok())
         return;
     const std::string note = result.note();
-    m_statusBar->setNote(note.empty()
-            ? QStringLiteral("最后刷新 ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
-            : QString::fromStdString(note));
+    const QString closed = m_monitoringCycle->isMarketClosed() ? QStringLiteral("休市  ") : QString();
+    m_statusBar->setNote(closed
+        + (note.empty() ? QStringLiteral("最后刷新 ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
+                        : QString::fromStdString(note)));
 }
 
 void MainWindow::onDatabaseError(const QString& message)

@@ -32,6 +32,9 @@ struct MainWindowOptions {
     QString quoteUrl; // empty: the configured quote service
     std::function<bool()> trayAvailable; // empty: ask the desktop
     int monitoringIntervalMs = 1500; // between the end of a tick and the next
+    // Outside the trading sessions a tick once a minute ("休市" in the status bar); set for the
+    // public quote service only, so the demo and test markets tick at any hour.
+    bool followMarketHours = false;
 };
 
 // The watch list with live quotes, the index strip, the master-list panel on the left,

@@ -1,5 +1,6 @@
 #include "app/MonitoringCycle.h"
 
+#include "calendar/MarketSession.h"
 #include "quotes/Fetch.h"
 #include "quotes/QuoteSource.h"
 #include "store/Database.h"
@@ -84,6 +85,8 @@ MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject
     m_thread.setObjectName(QStringLiteral("monitoring"));
     m_thread.start();
     m_timer.setSingleShot(true);
+    // The pause up to a session's opening must end on time, not within a coarse timer's 5 %.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MonitoringCycle::startTick);
 }
 
@@ -105,10 +108,30 @@ void MonitoringCycle::setEnabled(bool on)
         if (m_running)
             m_cancel->store(true);
     } else if (!m_running && !m_timer.isActive()) {
+        // The first tick comes soon at any hour: the last prices are worth seeing when closed too.
+        m_nextDelayMs = m_intervalMs;
         m_timer.start(m_intervalMs);
     }
     if (changed)
         emit enabledChanged(on);
+}
+
+void MonitoringCycle::followMarketHours(Clock clock) { m_clock = std::move(clock); }
+
+void MonitoringCycle::scheduleTick()
+{
+    m_nextDelayMs = m_intervalMs;
+    bool closed = false;
+    if (m_clock) {
+        const std::chrono::system_clock::time_point now = m_clock();
+        closed = !IsMarketOpen(now);
+        m_nextDelayMs = static_cast<int>(NextPollDelay(now, std::chrono::milliseconds(m_intervalMs)).count());
+    }
+    m_timer.start(m_nextDelayMs);
+    if (closed != m_marketClosed) {
+        m_marketClosed = closed;
+        emit marketClosedChanged(closed);
+    }
 }
 
 void MonitoringCycle::startTick()
@@ -135,7 +158,7 @@ void MonitoringCycle::onTickDone(const TickResult& result)
         return;
     }
     if (m_enabled)
-        m_timer.start(m_intervalMs);
+        scheduleTick();
     emit tickFinished(result);
 }
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(tolvanik::TickResult)
@@ -33,6 +35,15 @@ public:
     bool isTickRunning() const { return m_running; }
     void setInterval(int ms) { m_intervalMs = ms; }
     int interval() const { return m_intervalMs; }
+    // From now on the pause between ticks follows the market: the interval while a session is
+    // open, outside once a minute and never past the next opening (NextPollDelay). The clock
+    // says what time it is; tests pass their own. Without it the interval always applies.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void followMarketHours(Clock clock);
+    // True when the last scheduled pause was the slow one of a closed market.
+    bool isMarketClosed() const { return m_marketClosed; }
+    // The pause before the tick now due (for tests and the status bar).
+    int nextDelay() const { return m_nextDelayMs; }
     // Whether an alerting stock with check1 may shake the desktop monitor now; read by the worker.
     void setShakeAllowed(bool allowed) { m_shakeAllowed->store(allowed); }
 
@@ -45,15 +56,20 @@ signals:
     // The tick ended with a database error; monitoring is now off.
     void databaseError(const QString& message);
     void enabledChanged(bool on);
+    void marketClosedChanged(bool closed);
 
 private:
     void startTick();
+    void scheduleTick();
     void onTickDone(const tolvanik::TickResult& result);
 
     QThread m_thread;
     TickWorker* m_worker;
     QTimer m_timer;
     int m_intervalMs = 1500;
+    int m_nextDelayMs = 1500;
+    Clock m_clock;
+    bool m_marketClosed = false;
     bool m_enabled = false;
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;

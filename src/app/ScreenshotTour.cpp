@@ -12,6 +12,7 @@
 #include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
 #include "desktop/gui/DesktopScreenshots.h"
+#include "history/gui/CandleChart.h"
 #include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "stocks/gui/StockSettingsDialog.h"
@@ -139,6 +140,11 @@ void ScreenshotTour::afterTicks()
         },
         [main, this] { save(main, QStringLiteral("main-bottom-panel.png")); },
         [main, this] { waitUntil(StartDailyHistoryImport(*main)); },
+        [main] {
+            // The chart's crosshair on a day some way back, as a mouse over the chart puts it.
+            CandleChart* chart = main->dailyHistoryTab()->chart();
+            chart->showCrosshairAt(chart->crosshairIndex() - 6);
+        },
         [main, this] { save(main, QStringLiteral("main-daily-history.png")); },
         [main, this] { waitUntil(StartTradeDetailWalk(*main)); },
         [main, this] {
@@ -200,7 +206,7 @@ void ScreenshotTour::afterTicks()
         [this] {
             const QStringList written
                 = SaveDesktopScreenshots(*m_app.desktopMonitor(), *m_app.floatingQuoteGrid(), m_dir);
-            if (written.size() < 4)
+            if (written.size() < 5)
                 fail(QStringLiteral("the desktop windows' pictures were not all written"));
         },
     };

@@ -188,6 +188,8 @@ void StartUpSequence::createWindows()
     MainWindowOptions windowOptions;
     if (m_options.demo)
         windowOptions.captionSuffix = QStringLiteral(" [演示]");
+    // The simulated market trades at any hour; only the real one closes.
+    windowOptions.followMarketHours = !m_options.demo && QuotesFromPublicService();
     m_mainWindow = std::make_unique<MainWindow>(m_data.get(), windowOptions);
     // The secondary windows follow, all hidden; dialogs are made when first opened.
     m_desktopMonitor = std::make_unique<DesktopMonitor>(*m_data);

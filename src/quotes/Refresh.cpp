@@ -120,6 +120,7 @@ struct WatchRow {
     std::int64_t id = 0;
     std::string code;
     std::string key; // the code in lower case: the streaks' key
+    std::string name;
     std::optional<double> cost;
     std::int64_t shares = 0;
     double previous = 0;
@@ -299,8 +300,8 @@ WatchListRefreshResult RefreshWatchList(
     WatchListRefreshResult result;
     std::vector<WatchRow> rows;
     {
-        auto select
-            = db.prepare("SELECT code, cbj, cygf, scj, jg, dp, check1, id FROM t_ss WHERE \"check\" = 1 ORDER BY id");
+        auto select = db.prepare(
+            "SELECT code, cbj, cygf, scj, jg, dp, check1, id, name FROM t_ss WHERE \"check\" = 1 ORDER BY id");
         while (select.step()) {
             WatchRow r;
             r.code = select.text(0);
@@ -311,6 +312,7 @@ WatchListRefreshResult RefreshWatchList(
             r.fall = RoundToCents(select.optionalReal(5).value_or(0.0));
             r.shake = select.integer(6) != 0;
             r.id = select.integer(7);
+            r.name = select.text(8);
             r.key = AsciiLower(r.code);
             rows.push_back(std::move(r));
         }
@@ -375,6 +377,8 @@ WatchListRefreshResult RefreshWatchList(
             update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
             update.execute();
             ++result.rowsWritten;
+            result.rowAlerts.push_back(
+                { row.code, row.name, alert, alert == AlertKind::Fall ? row.fall : row.rise, *price });
             return std::nullopt;
         },
         [&](WatchRow& row) {

@@ -60,6 +60,15 @@ constexpr double kMaxPlausiblePrice = 1'000'000;
 
 enum class AlertKind { None, Rise, Fall };
 
+// A written row's alert after this tick: which mark it carries (None: no mark) and why.
+struct RowAlert {
+    std::string code;
+    std::string name;
+    AlertKind kind = AlertKind::None;
+    double alertPrice = 0; // jg for a rise, dp for a fall
+    double price = 0;
+};
+
 struct WatchListRefreshResult {
     int monitored = 0; // rows with check set
     int requests = 0;
@@ -68,6 +77,7 @@ struct WatchListRefreshResult {
     std::vector<SkippedLine> skipped;
     std::vector<std::string> fetchFailures; // one per batch that brought no text
     std::vector<std::string> shakes; // codes to shake for, in line order
+    std::vector<RowAlert> rowAlerts; // one per row written, in line order
 };
 
 // Asked for each alerting line whose row has check1 set: may the desktop monitor shake now?

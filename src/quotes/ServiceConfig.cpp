@@ -31,6 +31,12 @@ std::string KlineFallbackUrl()
                                                                : "";
 }
 
+bool QuotesFromPublicService()
+{
+    const char* value = std::getenv("TOLVANIK_QUOTE_URL");
+    return value == nullptr || QuoteServiceUrl() == fromEnvironment("", TOLVANIK_DEFAULT_QUOTE_URL);
+}
+
 std::string NewsPageUrl() { return TOLVANIK_DEFAULT_NEWS_URL; }
 
 std::string ProductPageUrl() { return TOLVANIK_DEFAULT_SITE_URL; }

@@ -12,6 +12,9 @@ std::string KlineServiceUrl(); // TOLVANIK_KLINE_URL (live daily bars, when no h
 // The live daily bars' second endpoint (host and path), tried after a failure only while the public
 // default address is in use; empty when the address was changed (a test server or another mirror).
 std::string KlineFallbackUrl();
+// True when quotes come from the provider the program was built for, not from an address set in
+// the environment (the demo's simulated market, a test server): only that one keeps market hours.
+bool QuotesFromPublicService();
 std::string NewsPageUrl();
 std::string ProductPageUrl();
 

@@ -1,5 +1,8 @@
 // The desktop windows joined to the main form: open, close, minimise and the shake condition.
+#include "app/AlertNotifier.h"
 #include "app/DesktopWiring.h"
+#include "app/MainStatusBar.h"
+#include "app/TrayIcon.h"
 #include "desktop/gui/DesktopMonitor.h"
 #include "desktop/gui/FloatingQuoteGrid.h"
 #include "support/GuiMainWindowFixture.h"
@@ -54,6 +57,63 @@ TEST_F(DesktopWiringTest, NoMonitoredStockKeepsBothWindowsAsTheyWere)
     EXPECT_TRUE(m_window->isVisible());
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, QStringLiteral("至少需要选择一只监控股票"));
+}
+
+TEST_F(DesktopWiringTest, AnAlertMarkIsAnnouncedOncePerCrossingByTrayOrStatusBar)
+{
+    openWindow(50, Monitoring::Off);
+    m_monitor = std::make_unique<DesktopMonitor>(*m_data);
+    m_grid = std::make_unique<FloatingQuoteGrid>(*m_data);
+    ConnectDesktopWindows(*m_window, *m_monitor, *m_grid);
+    auto* notifier = m_monitor->findChild<AlertNotifier*>();
+    ASSERT_NE(notifier, nullptr);
+    int beeps = 0;
+    notifier->setBeep([&beeps] { ++beeps; });
+    TrayIcon* tray = m_window->trayIcon();
+    tray->showIcon();
+    // A tick that wrote 招商银行 with an alert line of 41.00 above and 39.00 below.
+    const auto tick = [notifier](AlertKind kind, double price) {
+        TickResult result;
+        result.watchList.rowAlerts.push_back(
+            { "sh600036", "招商银行", kind, kind == AlertKind::Fall ? 39.0 : 41.0, price });
+        notifier->onTickFinished(result);
+    };
+
+    tick(AlertKind::None, 40.0);
+    tick(AlertKind::Rise, 41.26); // crossing
+    ASSERT_EQ(tray->balloonCount(), 1);
+    EXPECT_EQ(tray->lastBalloon()->text, QStringLiteral("招商银行 涨过 41.00，现价 41.26"));
+    tick(AlertKind::Rise, 41.5); // staying
+    tick(AlertKind::None, 40.5); // leaving
+    EXPECT_EQ(tray->balloonCount(), 1);
+    tick(AlertKind::Rise, 41.1); // crossing again
+    EXPECT_EQ(tray->balloonCount(), 2);
+    EXPECT_EQ(beeps, 0) << "声音提醒 starts unchecked";
+
+    m_monitor->alertSoundAction()->trigger();
+    tick(AlertKind::None, 40.5);
+    tick(AlertKind::Rise, 41.2);
+    tick(AlertKind::Rise, 41.3);
+    EXPECT_EQ(tray->balloonCount(), 3);
+    EXPECT_EQ(beeps, 1);
+
+    m_monitor->alertNoticeAction()->trigger(); // 通知提醒 off: the sound alone
+    tick(AlertKind::None, 40.5);
+    tick(AlertKind::Rise, 41.2);
+    EXPECT_EQ(tray->balloonCount(), 3);
+    EXPECT_EQ(beeps, 2);
+
+    // Without a tray the third status panel says it, and keeps saying it after the next tick.
+    m_monitor->alertNoticeAction()->trigger();
+    m_monitor->alertSoundAction()->trigger();
+    m_trayAvailable = false;
+    tick(AlertKind::Fall, 38.9);
+    EXPECT_EQ(m_window->statusBarPanels()->panelText(2), QStringLiteral("招商银行 跌破 39.00，现价 38.90"));
+    m_window->statusBarPanels()->setNote(QStringLiteral("最后刷新"));
+    tick(AlertKind::Fall, 38.8);
+    EXPECT_EQ(m_window->statusBarPanels()->panelText(2), QStringLiteral("招商银行 跌破 39.00，现价 38.90"));
+    EXPECT_EQ(tray->balloonCount(), 3);
+    EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(DesktopWiringTest, MinimisingBringsUpBothFloatingWindows)

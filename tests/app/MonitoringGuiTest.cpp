@@ -63,6 +63,34 @@ TEST_F(MonitoringGuiTest, StartDuringATickNeverRunsASecondTick)
     EXPECT_TRUE(cycle->isEnabled());
 }
 
+TEST_F(MonitoringGuiTest, OutsideMarketHoursATickOnceAMinuteAndTheFirstOfTheSessionOnTime)
+{
+    openWindow(50, Monitoring::Off);
+    MonitoringCycle* cycle = m_window->monitoringCycle();
+    using namespace std::chrono;
+    // Beijing time (UTC+8): a Monday, 09:14:59.
+    system_clock::time_point now = sys_days(year(2026) / 12 / 14) + hours(1) + minutes(14) + seconds(59);
+    cycle->followMarketHours([&now] { return now; });
+    QSignalSpy finished(cycle, &MonitoringCycle::tickFinished);
+    cycle->setEnabled(true);
+    ASSERT_TRUE(waitForTicks(finished, 1)) << "the first tick comes at once, closed or not";
+    EXPECT_TRUE(cycle->isMarketClosed());
+    EXPECT_EQ(cycle->nextDelay(), 1000) << "the next tick is due at the opening, not a minute later";
+    EXPECT_TRUE(m_window->statusBarPanels()->panelText(2).startsWith(QStringLiteral("休市")))
+        << m_window->statusBarPanels()->panelText(2).toStdString();
+
+    now += seconds(1);
+    ASSERT_TRUE(waitForTicks(finished, 2));
+    EXPECT_FALSE(cycle->isMarketClosed());
+    EXPECT_EQ(cycle->nextDelay(), 50);
+    EXPECT_FALSE(m_window->statusBarPanels()->panelText(2).contains(QStringLiteral("休市")));
+
+    now += hours(6); // 15:15
+    ASSERT_TRUE(waitForTicks(finished, 3));
+    EXPECT_TRUE(cycle->isMarketClosed());
+    EXPECT_EQ(cycle->nextDelay(), 60'000);
+}
+
 TEST_F(MonitoringGuiTest, DatabaseErrorStopsMonitoringWithOneMessage)
 {
     exec("CREATE TRIGGER refuse BEFORE UPDATE OF zxj ON t_ss BEGIN SELECT RAISE(ABORT, 'disk says no'); END");

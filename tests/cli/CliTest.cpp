@@ -114,6 +114,10 @@ TEST(Cli, DemoRefreshAndWatchAgainstTheInProcessMarket)
     EXPECT_EQ(w.status, 0) << w.out;
     EXPECT_NE(w.out.find("tick 2"), std::string::npos) << w.out;
     EXPECT_NE(w.out.find("sh600519"), std::string::npos) << w.out;
+    EXPECT_EQ(w.out.find("休市"), std::string::npos) << "the simulated market trades at any hour";
+    CliRun always = cli("--demo --db " + db + " watch --always --ticks 1");
+    EXPECT_EQ(always.status, 0) << always.out;
+    EXPECT_NE(always.out.find("tick 1"), std::string::npos) << always.out;
 }
 
 TEST(Cli, EditRemoveClearWithTheirExitStatuses)

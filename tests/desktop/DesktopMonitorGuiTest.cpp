@@ -92,7 +92,8 @@ TEST_F(DesktopMonitorTest, MenuItemsInOrderWithTheirMarks)
     for (const QAction* a : m_monitor->menu()->actions())
         items << a->objectName() + ' ' + a->text() + (a->isChecked() ? " ✓" : "");
     EXPECT_EQ(items,
-        QStringList({ "N3 精减模式 ✓", "N7 抖动提醒", "N5 只显示图标", "N6 显示行情", "N1 关闭桌面", "N2 退出软件" }));
+        QStringList({ "N3 精减模式 ✓", "N7 抖动提醒", "AlertNoticeItem 通知提醒 ✓", "AlertSoundItem 声音提醒",
+            "N5 只显示图标", "N6 显示行情", "N1 关闭桌面", "N2 退出软件" }));
 }
 
 TEST_F(DesktopMonitorTest, OpenWithoutMonitoredStockOnlySaysSo)

@@ -175,10 +175,10 @@ TEST_F(FloatingQuoteGridTest, ScreenshotsOfEveryStateLeaveTheWindowsAsTheyWere)
     const QString dir = QString::fromStdString(m_dir.file("shots"));
     const QStringList files = SaveDesktopScreenshots(*m_monitor, *m_grid, dir);
 
-    const std::pair<const char*, QSize> expected[]
-        = { { "desktop-monitor-expanded.png", { 240, 260 } }, { "desktop-monitor-collapsed.png", { 35, 35 } },
-              { "desktop-monitor-full.png", { 580, 260 } }, { "floating-grid.png", { 725, 421 } } };
-    ASSERT_EQ(files.size(), 4);
+    const std::pair<const char*, QSize> expected[] = { { "desktop-monitor-expanded.png", { 240, 260 } },
+        { "desktop-monitor-collapsed.png", { 35, 35 } }, { "desktop-monitor-full.png", { 580, 260 } },
+        { "desktop-monitor-on-desktop.png", { 820, 320 } }, { "floating-grid.png", { 725, 421 } } };
+    ASSERT_EQ(files.size(), 5);
     for (const auto& [name, size] : expected) {
         const QImage image(QDir(dir).filePath(QString::fromLatin1(name)));
         // At least the design size: the windows grow to show every value.

@@ -5,7 +5,9 @@
 
 #include "app/MainStatusBar.h"
 #include "app/WatchListGrid.h"
+#include "history/CandleChartData.h"
 #include "history/TradeDetailImport.h"
+#include "history/gui/CandleChart.h"
 #include "history/gui/DailyHistoryTab.h"
 #include "history/gui/TradeDetailTab.h"
 #include "quotes/ServiceConfig.h"
@@ -262,6 +264,7 @@ TEST_F(HistoryTabsGuiTest, DailyHistoryImportRunsOffTheGuiThreadFillsTheGridAndS
     m_window->showBottomPanel();
     clickWatchListRow(0);
     ASSERT_EQ(history()->grid()->dataset()->rowCount(), 0);
+    EXPECT_FALSE(history()->chart()->isShowingChart()) << "暂无数据，请点击 获取/刷新";
 
     m_market->setFault(sim::Fault::Delay);
     QSignalSpy finished(history(), &DailyHistoryTab::importFinished);
@@ -281,6 +284,20 @@ TEST_F(HistoryTabsGuiTest, DailyHistoryImportRunsOffTheGuiThreadFillsTheGridAndS
     EXPECT_EQ(averagesShown(), averagesStored("sh600519"));
     EXPECT_NE(averagesShown()[0], QStringLiteral("0.00"));
     EXPECT_TRUE(m_boxes.empty());
+
+    // The chart beside the grid has drawn the same days, oldest on the left.
+    CandleChart* chart = history()->chart();
+    ASSERT_TRUE(chart->isShowingChart());
+    ASSERT_EQ(static_cast<int>(chart->data().candles.size()), codes.size());
+    chart->showCrosshairAt(0);
+    const QString oldest = history()->grid()->dataset()->value(codes.size() - 1, QStringLiteral("ddate")).toString();
+    EXPECT_TRUE(chart->readoutText().startsWith(oldest + QStringLiteral("  开 ")))
+        << chart->readoutText().toStdString();
+    // Another stock without stored days, and back.
+    clickWatchListRow(1);
+    EXPECT_FALSE(chart->isShowingChart());
+    clickWatchListRow(0);
+    EXPECT_EQ(static_cast<int>(chart->data().candles.size()), codes.size());
 }
 
 TEST_F(HistoryTabsGuiTest, FailedDailyHistoryFetchKeepsTheStoredDaysAndSaysSo)

@@ -1,6 +1,11 @@
 #include "SimulatedMarket.h"
 
+#include "DemoDatabase.h"
+#include "QuoteBook.h"
+#include "SimStocks.h"
 #include "quotes/TextEncoding.h"
+#include "store/Database.h"
+#include "support/TempDir.h"
 
 #include <curl/curl.h>
 #include <freexl.h>
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -132,8 +138,10 @@ TEST_F(SimulatedMarketTest, QuoteLinesFollowRequestOrderWithConsistentFigures)
             EXPECT_GE(price, 300);
             EXPECT_LE(price, 8000);
             EXPECT_LT(Cents(f[9]), Cents(f[19])) << "bid 1 below ask 1";
-            EXPECT_EQ(Cents(f[47]), std::lround(prevClose * 1.1));
-            EXPECT_EQ(Cents(f[48]), std::lround(prevClose * 0.9));
+            // ChiNext and STAR stocks may move 20 %, Beijing stocks 30 %, the others 10 %.
+            const double limit = codes[i] == "sh688111" ? 0.2 : codes[i] == "bj920118" ? 0.3 : 0.1;
+            EXPECT_EQ(Cents(f[47]), std::lround(prevClose * (1 + limit)));
+            EXPECT_EQ(Cents(f[48]), std::lround(prevClose * (1 - limit)));
         }
     }
     EXPECT_EQ(QuoteFields(lines[0], "sh600000")[1], "浦发银行");
@@ -167,7 +175,7 @@ TEST(SimulatedMarket, SameSeedSameQuotesOtherSeedOtherQuotes)
     EXPECT_EQ(a.basePrice("sh600000"), b.basePrice("sh600000"));
 }
 
-TEST_F(SimulatedMarketTest, PricesMoveUpDownAndStayFlatByAFewCents)
+TEST_F(SimulatedMarketTest, PricesMoveUpDownAndStayFlatByAFewBasisPoints)
 {
     const std::vector<std::string> codes = { "sh600000", "sz000001", "sz300750" };
     std::vector<long> last(codes.size(), -1);
@@ -180,7 +188,8 @@ TEST_F(SimulatedMarketTest, PricesMoveUpDownAndStayFlatByAFewCents)
         for (std::size_t i = 0; i < codes.size(); ++i) {
             const long price = Cents(QuoteFields(lines[i], codes[i]).at(3));
             if (last[i] >= 0) {
-                EXPECT_LE(std::labs(price - last[i]), 3);
+                // A cent on a 10-yuan stock, at most 5 basis points on a dear one.
+                EXPECT_LE(std::labs(price - last[i]), std::max(1L, std::lround(last[i] * 5e-4)));
                 (price > last[i] ? up : price < last[i] ? down : flat)++;
             }
             last[i] = price;
@@ -400,6 +409,111 @@ TEST_F(SimulatedMarketTest, TradeTextIsTabSeparatedNewestFirst)
     }
     EXPECT_EQ(GbkToUtf8(Get(m_market.baseUrl() + "/downxls.php?date=2015-05-30&symbol=sh600036").body),
         "<script>alert('当天没有数据');</script>");
+}
+
+// The demo's watch list, two boards with wider limits and two indices.
+const std::vector<std::string> kDemoCodes = { "sh600519", "sz000001", "sh601318", "sz000858", "sh600036", "sz300750",
+    "sh601398", "sz000002", "sh688111", "bj920118", "sh000001", "sz399006" };
+
+// The quote fields of one request for each code, straight from the book.
+std::vector<std::vector<std::string>> Request(QuoteBook& book, const std::vector<std::string>& codes)
+{
+    std::vector<std::vector<std::string>> fields;
+    for (const std::string& code : codes) {
+        std::string out;
+        book.appendQuote(out, *FindSimStock(code));
+        out.resize(out.size() - 1); // the line break
+        fields.push_back(QuoteFields(GbkToUtf8(out), code));
+    }
+    return fields;
+}
+
+TEST(SimulatedMarketDemo, PricesStartAtRealisticLevelsAndStayWithinTheDailyLimit)
+{
+    struct Level {
+        const char* code;
+        long lowCents;
+        long highCents;
+    };
+    const Level levels[] = { { "sh600519", 120000, 170000 }, { "sh601398", 500, 900 }, { "sh600036", 3500, 4700 },
+        { "sz300750", 20000, 32000 }, { "sh000001", 250000, 420000 } };
+    for (std::uint64_t seed : { 1u, 42u }) {
+        SCOPED_TRACE(seed);
+        QuoteBook book(seed);
+        std::map<std::string, long> first;
+        std::map<std::string, long> last;
+        for (int request = 0; request < 10'000; ++request) {
+            const auto fields = Request(book, kDemoCodes);
+            for (std::size_t i = 0; i < kDemoCodes.size(); ++i) {
+                const std::vector<std::string>& f = fields[i];
+                ASSERT_GE(f.size(), 50u) << kDemoCodes[i];
+                const long price = Cents(f[3]);
+                const long prevClose = Cents(f[4]);
+                const auto [it, fresh] = last.try_emplace(kDemoCodes[i], price);
+                if (fresh) {
+                    first[kDemoCodes[i]] = price;
+                }
+                ASSERT_LE(std::labs(price - it->second), std::max(1L, std::lround(it->second * 5e-4)))
+                    << kDemoCodes[i] << " request " << request;
+                it->second = price;
+                const SimStock& stock = *FindSimStock(kDemoCodes[i]);
+                const long limit = static_cast<long>(LimitPercent(stock));
+                ASSERT_LE(price * 100, prevClose * (100 + limit) + 50) << kDemoCodes[i] << " request " << request;
+                ASSERT_GE(price * 100, prevClose * (100 - limit) - 50) << kDemoCodes[i] << " request " << request;
+                ASSERT_GE(Cents(f[33]), price);
+                ASSERT_LE(Cents(f[34]), price);
+                if (!stock.isIndex) {
+                    ASSERT_LE(price, Cents(f[47]));
+                    ASSERT_GE(price, Cents(f[48]));
+                }
+            }
+        }
+        for (const Level& level : levels) {
+            EXPECT_GE(first[level.code], level.lowCents) << level.code;
+            EXPECT_LE(first[level.code], level.highCents) << level.code;
+        }
+    }
+    EXPECT_EQ(LimitPercent(*FindSimStock("sz300750")), 20);
+    EXPECT_EQ(LimitPercent(*FindSimStock("sh688111")), 20);
+    EXPECT_EQ(LimitPercent(*FindSimStock("sh600519")), 10);
+}
+
+TEST(SimulatedMarketDemo, AlertPricesOfTheDemoAreCrossedAndLeftAgain)
+{
+    for (std::uint64_t seed : { 1u, 7u }) {
+        SCOPED_TRACE(seed);
+        test::TempDir dir;
+        const SimulatedMarket market(SimOptions { seed });
+        ASSERT_TRUE(EnsureDemoDatabase(dir.file("Demo.db"), market));
+        Database db = Database::open(dir.file("Demo.db"));
+        std::vector<std::string> codes;
+        std::vector<std::pair<long, long>> alerts; // rise, fall in cents
+        for (Statement st = db.prepare("SELECT code, jg, dp FROM t_ss ORDER BY code"); st.step();) {
+            codes.push_back(st.text(0));
+            alerts.emplace_back(std::lround(st.real(1) * 100), std::lround(st.real(2) * 100));
+        }
+        ASSERT_EQ(codes.size(), 8u);
+        QuoteBook book(seed);
+        std::vector<int> marksAppearing(codes.size(), 0);
+        std::vector<bool> marked(codes.size(), false);
+        // Ten minutes of monitoring at one request every 1.5 s.
+        for (int request = 0; request < 400; ++request) {
+            const auto fields = Request(book, codes);
+            for (std::size_t i = 0; i < codes.size(); ++i) {
+                const long price = Cents(fields[i].at(3));
+                if (request == 0) {
+                    EXPECT_LT(price, alerts[i].first) << codes[i] << " starts between its alert prices";
+                    EXPECT_GT(price, alerts[i].second) << codes[i];
+                }
+                const bool now = price >= alerts[i].first || price <= alerts[i].second;
+                marksAppearing[i] += now && !marked[i] ? 1 : 0;
+                marked[i] = now;
+            }
+        }
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_GE(marksAppearing[i], 3) << codes[i] << ": the mark comes and goes";
+        }
+    }
 }
 
 TEST(SimulatedMarket, StartsAndStopsManyTimes)

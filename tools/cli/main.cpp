@@ -8,6 +8,7 @@
 #include "TradeCommands.h"
 #include "WatchListCommands.h"
 
+#include "calendar/MarketSession.h"
 #include "quotes/Fetch.h"
 #include "quotes/QuoteSource.h"
 #include "quotes/Refresh.h"
@@ -52,7 +53,8 @@ const char* kUsageText
       "  conditions                   the alert conditions, tab-separated\n"
       "  suggest CODE                 suggested alert values for a watch-list stock\n"
       "  refresh                      one monitoring tick\n"
-      "  watch [--ticks N]            ticks every 1500 ms after the previous one ended\n"
+      "  watch [--ticks N] [--always] ticks every 1500 ms after the previous one ended; outside\n"
+      "                               market hours once a minute unless --always\n"
       "  pinyin TEXT...               pinyin initials, one line per argument\n"
       "  update-pinyin                recompute the initials of every master-list row\n"
       "  lunar DATE... | lunar --from DATE --to DATE\n"
@@ -184,7 +186,7 @@ int cmdRefresh(Database& db)
     return kOk;
 }
 
-long parseWatch(std::vector<std::string> args)
+long parseWatch(std::vector<std::string> args, bool& always)
 {
     long ticks = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -195,6 +197,8 @@ long parseWatch(std::vector<std::string> args)
             if (ec != std::errc() || end != v.data() + v.size() || n < 1)
                 throw UsageError { "--ticks needs a positive number up to " + std::to_string(INT_MAX) };
             ticks = n;
+        } else if (args[i] == "--always") {
+            always = true;
         } else {
             throw UsageError { "unknown option " + args[i] };
         }
@@ -202,8 +206,11 @@ long parseWatch(std::vector<std::string> args)
     return ticks;
 }
 
-int cmdWatch(Database& db, long ticks)
+int cmdWatch(Database& db, long ticks, bool always)
 {
+    // The real provider is asked once a minute while the market is closed; a test or demo market
+    // trades at any hour.
+    const bool followMarketHours = !always && QuotesFromPublicService();
     Fetcher fetcher;
     HttpQuoteSource quotes(fetcher, QuoteServiceUrl());
     StreakBook streaks;
@@ -216,7 +223,9 @@ int cmdWatch(Database& db, long ticks)
             std::cout << "\x1b[H\x1b[2J";
         else if (n > 1)
             std::cout << "\n";
-        std::cout << "tick " << n << "  " << tick.summary() << "\n";
+        const auto now = std::chrono::system_clock::now();
+        const bool closed = followMarketHours && !IsMarketOpen(now);
+        std::cout << "tick " << n << (closed ? "  休市  " : "  ") << tick.summary() << "\n";
         if (auto note = tick.note(); !note.empty())
             std::cout << note << "\n";
         PrintWatchTable(db, std::cout);
@@ -227,7 +236,9 @@ int cmdWatch(Database& db, long ticks)
             return kError;
         }
         if (ticks < 0 || n < ticks)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(followMarketHours
+                    ? NextPollDelay(std::chrono::system_clock::now(), std::chrono::milliseconds(1500))
+                    : std::chrono::milliseconds(1500));
     }
     return kOk;
 }
@@ -289,10 +300,11 @@ int run(Options& o)
     // Wrong usage is told before anything is opened.
     std::optional<AddArguments> add;
     long ticks = -1;
+    bool always = false;
     if (c == "add")
         add = parseAdd(o.args);
     else if (c == "watch")
-        ticks = parseWatch(o.args);
+        ticks = parseWatch(o.args, always);
     else if (c == "history" || c == "averages") {
         if (auto error = cli::HistoryUsageError(c, o.args))
             throw UsageError { *error };
@@ -315,7 +327,7 @@ int run(Options& o)
     if (c == "refresh")
         return cmdRefresh(db);
     if (c == "watch")
-        return cmdWatch(db, ticks);
+        return cmdWatch(db, ticks, always);
     if (c == "history" || c == "averages")
         return cli::RunHistoryCommand(db, c, o.args, std::cout, std::cerr);
     // update-pinyin

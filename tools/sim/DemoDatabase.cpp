@@ -52,8 +52,10 @@ bool EnsureDemoDatabase(const std::string& path, const SimulatedMarket& market)
         StockSettings settings;
         settings.cost = cents(base * 0.97);
         settings.shares = std::to_string(s.shares);
-        // Within a few ticks of the start price, so the marks come and go while one watches.
-        const double step = std::max(0.06, base * 0.004);
+        // A step or two of the walk from the start price (two cents on a 10-yuan bank, about two
+        // yuan on the liquor stock): the walk wanders a few tenths of a percent around it, so the
+        // marks come and go while one watches.
+        const double step = std::max(0.02, std::round(base * 0.0015 * 100.0) / 100.0);
         settings.rise = cents(base + step);
         settings.fall = cents(base - step);
         settings.turnover = std::string(1, '5');

@@ -62,8 +62,8 @@ DayFigures FiguresOf(std::uint64_t seed, const SimStock& stock, sys_days day)
     DayFigures d;
     d.close = CloseAt(seed, key, base, volatility, index);
     d.prevClose = CloseAt(seed, key, base, volatility, index - 1);
-    const std::int64_t limitUp = PercentOf(d.prevClose, 110);
-    const std::int64_t limitDown = PercentOf(d.prevClose, 90);
+    const std::int64_t limitUp = PercentOf(d.prevClose, 100 + LimitPercent(stock));
+    const std::int64_t limitDown = PercentOf(d.prevClose, 100 - LimitPercent(stock));
     const auto prev = static_cast<double>(d.prevClose);
     d.open = std::clamp(Round(prev * (1.0 + (draw(0) - 0.5) * 0.02)), limitDown, limitUp);
     d.high = std::min(std::max(d.open, d.close) + Round(prev * draw(1) * 0.015), limitUp);
@@ -318,8 +318,8 @@ std::string TradeDetailText(std::uint64_t seed, std::string_view date, std::stri
         return Texts().noData;
     }
     const DayFigures figures = FiguresOf(seed, *stock, *day);
-    const std::int64_t limitUp = PercentOf(figures.prevClose, 110);
-    const std::int64_t limitDown = PercentOf(figures.prevClose, 90);
+    const std::int64_t limitUp = PercentOf(figures.prevClose, 100 + LimitPercent(*stock));
+    const std::int64_t limitDown = PercentOf(figures.prevClose, 100 - LimitPercent(*stock));
     const std::uint64_t key = HashText(stock->code) ^ static_cast<std::uint64_t>(TradingIndex(*day));
     auto hash = [&](std::uint64_t n) { return Hash4(seed, key, TradeDraw, n); };
 

@@ -45,10 +45,11 @@ QuoteBook::Walk QuoteBook::startWalk(const SimStock& stock) const
 
     const std::int64_t base = BasePriceCents(m_seed, stock);
     walk.price = base;
+    walk.anchor = base;
     const double spread = stock.isIndex ? 0.02 : 0.06;
     walk.prevClose = Scale(base, 1.0 + (draw(0) - 0.5) * spread);
-    walk.limitUp = PercentOf(walk.prevClose, 110);
-    walk.limitDown = PercentOf(walk.prevClose, 90);
+    walk.limitUp = PercentOf(walk.prevClose, 100 + LimitPercent(stock));
+    walk.limitDown = PercentOf(walk.prevClose, 100 - LimitPercent(stock));
     walk.open = std::clamp(Scale(walk.prevClose, 1.0 + (draw(1) - 0.5) * 0.02), walk.limitDown, walk.limitUp);
     walk.high = std::min(std::max(walk.open, base) + Scale(walk.prevClose, draw(2) * 0.01), walk.limitUp);
     walk.low = std::max(std::min(walk.open, base) - Scale(walk.prevClose, draw(3) * 0.01), walk.limitDown);
@@ -85,11 +86,13 @@ void QuoteBook::advance(Walk& walk, const SimStock& stock) const
 {
     ++walk.step;
     const std::uint64_t hash = Hash4(m_seed, walk.key, Step, walk.step);
-    const std::uint64_t roll = hash % 100;
-    // Up 40 %, down 40 %, flat 20 %.
-    const std::int64_t direction = roll < 40 ? 1 : roll < 80 ? -1 : 0;
-    const std::int64_t size = stock.isIndex ? 1 + static_cast<std::int64_t>((hash >> 8) % 300)
-                                            : 1 + static_cast<std::int64_t>((hash >> 8) % 3);
+    // Up 40 %, down 40 %, flat 20 % at the start price; further away the walk leans back towards
+    // it, so prices wander a few tenths of a percent and alert prices near them are crossed often.
+    const double away = static_cast<double>(walk.price - walk.anchor) / static_cast<double>(walk.anchor) * 10'000.0;
+    const double pull = 0.3 * std::clamp(away / 100.0, -1.0, 1.0);
+    const double roll = static_cast<double>(hash % 1000) / 1000.0;
+    const std::int64_t direction = roll < 0.4 - pull ? 1 : roll < 0.8 ? -1 : 0;
+    const std::int64_t size = StepCents(walk.price, static_cast<double>((hash >> 8) % 1000) / 1000.0);
     std::int64_t next = walk.price + direction * size;
     if (next > walk.limitUp || next < walk.limitDown) {
         next = walk.price - direction * size;

@@ -27,6 +27,7 @@ private:
         std::uint64_t step = 0;
         // Prices in cents (hundredths of a point for indices).
         std::int64_t price = 0;
+        std::int64_t anchor = 0; // the first price, which the walk leans back towards
         std::int64_t prevClose = 0;
         std::int64_t open = 0;
         std::int64_t high = 0;

@@ -3,6 +3,7 @@
 #include "SimSupport.h"
 #include "store/EmbeddedResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -20,6 +21,26 @@ constexpr IndexInfo kIndices[] = {
     { "sz399001", "深证成指", 1050000 },
     { "sz399005", "中小100", 650000 },
     { "sz399006", "创业板指", 210000 },
+};
+
+struct ReferencePrice {
+    const char* code;
+    std::int64_t cents; // roughly where the stock has been trading
+};
+
+// The demo's watch list and a few others that screenshots and tests show, so the demo looks like
+// the market: a 1,400-yuan liquor stock beside 7-yuan banks.
+constexpr ReferencePrice kReferencePrices[] = {
+    { "sh600519", 145000 }, // 贵州茅台
+    { "sz000858", 12500 }, // 五粮液
+    { "sh601318", 5500 }, // 中国平安
+    { "sh600036", 4100 }, // 招商银行
+    { "sz000001", 1150 }, // 平安银行
+    { "sz300750", 26000 }, // 宁德时代
+    { "sh601398", 720 }, // 工商银行
+    { "sz000002", 680 }, // 万科A
+    { "sh600000", 1180 }, // 浦发银行
+    { "sz000651", 4000 }, // 格力电器
 };
 
 std::string_view NextField(std::string_view& line)
@@ -101,8 +122,32 @@ std::int64_t BasePriceCents(std::uint64_t seed, const SimStock& stock)
             }
         }
     }
+    for (const ReferencePrice& reference : kReferencePrices) {
+        if (stock.code == reference.code) {
+            return std::llround(static_cast<double>(reference.cents) * (0.98 + 0.04 * u));
+        }
+    }
     // Log-uniform between 3 and 80 yuan: cheap stocks are more common than dear ones.
     return std::llround(300.0 * std::exp(u * std::log(80.0 / 3.0)));
+}
+
+std::int64_t LimitPercent(const SimStock& stock)
+{
+    if (stock.isIndex) {
+        return 10;
+    }
+    const std::string_view code = stock.code;
+    if (code.starts_with("sz300") || code.starts_with("sz301") || code.starts_with("sh688")
+        || code.starts_with("sh689")) {
+        return 20;
+    }
+    return code.starts_with("bj") ? 30 : 10;
+}
+
+std::int64_t StepCents(std::int64_t priceCents, double draw)
+{
+    const double basisPoints = 1.0 + 4.0 * draw;
+    return std::max<std::int64_t>(1, std::llround(static_cast<double>(priceCents) * basisPoints / 10'000.0));
 }
 
 ShareCounts SharesOf(std::uint64_t seed, const SimStock& stock)

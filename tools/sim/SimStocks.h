@@ -18,8 +18,17 @@ struct SimStock {
 // nullptr for a code that is neither in the master list nor one of the four indices.
 const SimStock* FindSimStock(std::string_view code);
 
-// First quoted price in cents (hundredths of a point for indices): stocks about 3-80 yuan.
+// First quoted price in cents (hundredths of a point for indices): near the stock's real level for
+// the well-known stocks of the demo, otherwise about 3-80 yuan.
 std::int64_t BasePriceCents(std::uint64_t seed, const SimStock& stock);
+
+// The daily price limit in percent of the previous close: 20 on ChiNext (300/301) and the STAR
+// board (688/689), 30 on the Beijing exchange, 10 elsewhere (indices too, to bound their walk).
+std::int64_t LimitPercent(const SimStock& stock);
+
+// One step of the price walk in cents: 1-5 basis points of the price, at least one cent.
+// `draw` in [0, 1) picks the size.
+std::int64_t StepCents(std::int64_t priceCents, double draw);
 
 struct ShareCounts {
     std::int64_t total = 0;

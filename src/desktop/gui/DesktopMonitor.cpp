@@ -177,11 +177,14 @@ void DesktopMonitor::buildMenu()
     };
     m_compactModeAction = add("N3", "精减模式", true);
     m_shakeAction = add("N7", "抖动提醒", true);
+    m_alertNoticeAction = add("AlertNoticeItem", "通知提醒", true);
+    m_alertSoundAction = add("AlertSoundItem", "声音提醒", true);
     m_iconOnlyAction = add("N5", "只显示图标", true);
     m_showQuotesAction = add("N6", "显示行情", false);
     m_closeDesktopAction = add("N1", "关闭桌面", false);
     m_exitAction = add("N2", "退出软件", false);
     m_compactModeAction->setChecked(true);
+    m_alertNoticeAction->setChecked(true);
 
     // A checkable item has already flipped its mark when `triggered` arrives.
     connect(m_compactModeAction, &QAction::triggered, this, [this](bool compact) { setCompactMode(compact); });

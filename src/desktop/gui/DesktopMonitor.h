@@ -33,6 +33,10 @@ public:
     QMenu* menu() const { return m_menu; }
     QAction* compactModeAction() const { return m_compactModeAction; }
     QAction* shakeAction() const { return m_shakeAction; }
+    // "通知提醒" (checked at start) and "声音提醒" (unchecked): what an alert mark that appears
+    // brings besides the shake; the application's alert notifier reads them.
+    QAction* alertNoticeAction() const { return m_alertNoticeAction; }
+    QAction* alertSoundAction() const { return m_alertSoundAction; }
     QAction* iconOnlyAction() const { return m_iconOnlyAction; }
     QAction* showQuotesAction() const { return m_showQuotesAction; }
     QAction* closeDesktopAction() const { return m_closeDesktopAction; }
@@ -118,6 +122,8 @@ private:
     QMenu* m_menu;
     QAction* m_compactModeAction = nullptr;
     QAction* m_shakeAction = nullptr;
+    QAction* m_alertNoticeAction = nullptr;
+    QAction* m_alertSoundAction = nullptr;
     QAction* m_iconOnlyAction = nullptr;
     QAction* m_showQuotesAction = nullptr;
     QAction* m_closeDesktopAction = nullptr;

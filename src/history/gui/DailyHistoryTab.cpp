@@ -4,6 +4,7 @@
 #include "history/HistorySource.h"
 #include "history/MovingAverages.h"
 #include "history/gui/BackgroundJob.h"
+#include "history/gui/CandleChart.h"
 #include "history/gui/CaptionedValue.h"
 #include "quotes/Fetch.h"
 #include "store/Database.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -53,6 +55,7 @@ DailyHistoryTab::DailyHistoryTab(
     , m_db(db)
     , m_databasePath(std::move(databasePath))
     , m_grid(new DataGrid)
+    , m_chart(new CandleChart)
     , m_fetch(new QPushButton(QStringLiteral("获取/刷新")))
     , m_job(new BackgroundJob(this))
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
@@ -103,12 +106,28 @@ DailyHistoryTab::DailyHistoryTab(
     m_bands = new BandHeader(view, { { QStringLiteral("股票"), 0, 2 }, { QStringLiteral("K线"), 2, 12 } }, this);
     m_bands->setObjectName(QStringLiteral("cxGrid3Bands"));
 
+    auto* gridPane = new QWidget;
+    auto* gridLayout = new QVBoxLayout(gridPane);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_bands);
+    gridLayout->addWidget(m_grid, 1);
+
+    // The chart can be dragged shut against the right edge; the grid keeps its layout either way.
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("DailyHistorySplitter"));
+    splitter->addWidget(gridPane);
+    splitter->addWidget(m_chart);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, true);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(strip);
-    layout->addWidget(m_bands);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(splitter, 1);
 }
 
 DailyHistoryTab::~DailyHistoryTab()
@@ -131,6 +150,20 @@ void DailyHistoryTab::showStock(const QString& code)
         return;
     }
     showAverages(code);
+    showChart(code);
+}
+
+void DailyHistoryTab::showChart(const QString& code)
+{
+    std::vector<DayRow> days;
+    if (m_db) {
+        try {
+            days = ReadStoredHistory(*m_db, code.toStdString());
+        } catch (const DatabaseError&) {
+            // The grid has just read the same rows and said what went wrong.
+        }
+    }
+    m_chart->showHistory(days);
 }
 
 void DailyHistoryTab::showAverages(const QString& code)

@@ -16,6 +16,7 @@ namespace tolvanik {
 
 class BackgroundJob;
 class BandHeader;
+class CandleChart;
 class DataGrid;
 class Database;
 class DatasetModel;
@@ -41,6 +42,8 @@ public:
 
     bool isImportRunning() const;
     DataGrid* grid() const { return m_grid; }
+    // Beside the grid, in a splitter the user may close it with.
+    CandleChart* chart() const { return m_chart; }
     QPushButton* fetchButton() const { return m_fetch; }
     // The values shown beside "5K线：", "10K线：", "15K线：", "30K线：" and "60K线：".
     QString averageText(int index) const;
@@ -55,6 +58,7 @@ private:
     void onFetchClicked();
     void onImportDone(const QString& code, const HistoryImportResult& result, const QString& error);
     void showAverages(const QString& code);
+    void showChart(const QString& code);
 
     DatasetModel* m_dailyHistory;
     Database* m_db;
@@ -63,6 +67,7 @@ private:
     QString m_shownCode;
     DataGrid* m_grid;
     BandHeader* m_bands;
+    CandleChart* m_chart;
     QPushButton* m_fetch;
     std::array<QLabel*, 5> m_averages {};
     BackgroundJob* m_job;
