@@ -8,6 +8,9 @@
 #include "app/StartUpSequence.h"
 #include "store/gui/DatasetModel.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 namespace tolvanik::test {
 namespace {
 
@@ -110,6 +113,23 @@ TEST_F(MonitoringGuiTest, DatabaseErrorStopsMonitoringWithOneMessage)
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(m_boxes.size(), 2u);
     EXPECT_FALSE(cycle->isEnabled());
+}
+
+TEST_F(MonitoringGuiTest, AFailedRereadIsShownOnceWhileItsBoxIsOpen)
+{
+    openWindow();
+    MessageBox::clearHook(); // real boxes: the second failure must not open a second one
+    for (int i = 0; i < 3; ++i)
+        m_data->masterList()->setSql(QStringLiteral("SELECT * FROM no_such_table"), {});
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && box->text().contains("no_such_table")) {
+            ++shown;
+            box->close();
+        }
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 struct NoteCase {
