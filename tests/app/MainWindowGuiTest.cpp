@@ -190,9 +190,11 @@ TEST_F(MainWindowGuiTest, LayoutCarriesTheDesignNamesTabsAndColumns)
 TEST_F(MainWindowGuiTest, StripAndGridShowTheFiguresOfTwoTicks)
 {
     exec("UPDATE t_ss_dp SET lzs=7, lds=8, cps=9");
-    openWindow(50, Monitoring::On);
-    IndexStrip* strip = m_window->indexStrip();
+    openWindow(50);
+    // Read before the event loop turns again, so no tick can have counted yet.
+    m_window->startUp();
     EXPECT_EQ(queryNumber("SELECT SUM(lzs + lds + cps) FROM t_ss_dp"), 0.0) << "start-up zeroes the index streaks";
+    IndexStrip* strip = m_window->indexStrip();
     const char* names[][2]
         = { { "cxLabel11", "上证" }, { "cxLabel12", "深证" }, { "cxLabel14", "中小" }, { "cxLabel13", "创业" } };
     for (int b = 0; b < IndexStrip::kBlocks; ++b) {
