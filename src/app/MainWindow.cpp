@@ -228,7 +228,7 @@ void MainWindow::connectMonitoring()
     m_monitoringCycle = new MonitoringCycle(m_data->databasePath(), quoteUrl(), this);
     m_monitoringCycle->setObjectName(QStringLiteral("Timer1"));
     m_monitoringCycle->setInterval(m_options.monitoringIntervalMs);
-    connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::requestWatchListRefresh);
+    connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::applyWatchListBatch);
     connect(m_monitoringCycle, &MonitoringCycle::indexBatchDone, m_data, &SharedDatasets::requestIndexRefresh);
     connect(m_monitoringCycle, &MonitoringCycle::tickFinished, this, &MainWindow::onTickFinished);
     connect(m_monitoringCycle, &MonitoringCycle::databaseError, this, &MainWindow::onDatabaseError);
