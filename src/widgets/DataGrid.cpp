@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tolvanik {
 
@@ -421,14 +422,35 @@ bool DataGrid::fitRows(int first, int last)
         return true;
     }
     const CellMeasure measure(*m_view);
+    if (m_charAdvances.empty())
+        m_charAdvances.assign(128, -1);
+    // A generous bound from the characters' own advances settles most values without laying
+    // them out: only one that may come near the column's width is measured as a whole.
+    const auto bound = [&](const QString& text) {
+        int width = 2; // room for any kerning
+        for (const QChar c : text) {
+            if (c.unicode() >= 128)
+                return std::numeric_limits<int>::max();
+            int& advance = m_charAdvances[c.unicode()];
+            if (advance < 0)
+                advance = measure.cells.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    };
     bool changed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].width <= 0)
             continue;
         const int section = static_cast<int>(i);
+        const int room = m_fittedWidths[i] - measure.padding;
         int widest = 0;
-        for (int row = first; row <= last; ++row)
-            widest = std::max(widest, measure.cells.horizontalAdvance(m_layout->text(row, section)));
+        for (int row = first; row <= last; ++row) {
+            const QString text = m_layout->text(row, section);
+            if (bound(text) <= room)
+                continue;
+            widest = std::max(widest, measure.cells.horizontalAdvance(text));
+        }
         const int width = std::max(m_fittedWidths[i], widest + measure.padding);
         if (width == m_fittedWidths[i])
             continue;
@@ -563,8 +585,10 @@ void DataGrid::updateFrozenGeometry()
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::FontChange)
+    if (watched == m_view && event->type() == QEvent::FontChange) {
+        m_charAdvances.clear();
         fitColumnsToValues(); // widths are measured at the font in use
+    }
     if (watched == m_view || watched == m_view->viewport()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
             updateFrozenGeometry();

@@ -160,6 +160,7 @@ private:
     QTableView* m_frozen = nullptr; // drawn over the view's left edge, sharing model and selection
     int m_frozenCount = 0;
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
+    std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
     // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
     // touches only the rows it changed.
     struct FooterColumn {
