@@ -238,14 +238,23 @@ int main(int argc, char** argv)
         figures.emplace_back(name, text);
     };
 
+    // --ticks-1000=N runs fewer ticks at 1,000 stocks, for builds that take seconds a tick there.
+    int ticks1000 = kTicks;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--ticks-1000=", 0) == 0)
+            ticks1000 = std::max(1, std::atoi(arg.c_str() + 13));
+    }
+
     for (int stocks : { 100, 1000 }) {
+        const int ticks = stocks == 1000 ? ticks1000 : kTicks;
         const std::string path = prepareDatabase(dir, stocks);
         std::unique_ptr<Window> w = openWindow(path, market.baseUrl());
         if (!w)
             return 1;
-        const TickFigures f = measureTicks(app, *w, kTicks);
+        const TickFigures f = measureTicks(app, *w, ticks);
         std::printf("%d stocks, %d ticks: GUI thread %.2f ms CPU per tick; 5 ms timer gap worst %.2f ms, p99 %.2f ms\n",
-            stocks, kTicks, f.cpuPerTickMs, f.stallWorstMs, f.stallP99Ms);
+            stocks, ticks, f.cpuPerTickMs, f.stallWorstMs, f.stallP99Ms);
         const std::string n = std::to_string(stocks);
         add("gui_cpu_per_tick_" + n, f.cpuPerTickMs, "ms");
         add("stall_worst_" + n, f.stallWorstMs, "ms");
