@@ -15,12 +15,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -45,15 +47,14 @@ double threadCpuMs()
 long procKiB(const char* file, std::initializer_list<const char*> names)
 {
     std::ifstream in(file);
-    std::string key;
-    long value = 0;
+    std::string line;
     long sum = 0;
-    std::string unit;
-    while (in >> key >> value) {
-        std::getline(in, unit);
+    // Line by line: smaps_rollup begins with an address range, not a "Name: value" line.
+    while (std::getline(in, line)) {
         for (const char* n : names) {
-            if (key == std::string(n) + ":")
-                sum += value;
+            const std::string key = std::string(n) + ":";
+            if (line.compare(0, key.size(), key) == 0)
+                sum += std::atol(line.c_str() + key.size());
         }
     }
     return sum;
@@ -155,6 +156,7 @@ TickFigures measureTicks(QApplication& app, Window& w, int ticks)
     TickFigures f;
     StallProbe probe;
     MonitoringCycle* cycle = w.main->monitoringCycle();
+    QEventLoop loop;
     int done = 0;
     double cpuStart = 0;
     QObject::connect(cycle, &MonitoringCycle::tickFinished, &app, [&] {
@@ -167,8 +169,9 @@ TickFigures measureTicks(QApplication& app, Window& w, int ticks)
             cycle->setEnabled(false);
             probe.stop();
             f.cpuPerTickMs = (threadCpuMs() - cpuStart) / ticks;
-            // Let the batch re-reads that the last tick queued run before the loop ends.
-            QTimer::singleShot(0, &app, &QApplication::quit);
+            // Let what the last tick queued run before the loop ends. Not QApplication::quit(): it
+            // first closes the windows, and the main window refuses, going to the tray instead.
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
         }
     });
     w.main->startUp();
@@ -176,7 +179,7 @@ TickFigures measureTicks(QApplication& app, Window& w, int ticks)
         std::fprintf(stderr, "gui-bench: monitoring did not start\n");
         return f;
     }
-    app.exec();
+    loop.exec();
     QObject::disconnect(cycle, &MonitoringCycle::tickFinished, &app, nullptr);
     f.stallWorstMs = probe.worst();
     f.stallP99Ms = probe.percentile(0.99);
@@ -215,6 +218,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The offscreen platform cannot shape windows and says so at every change of shape.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (!message.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+        if (type == QtFatalMsg)
+            std::abort();
+    });
     QApplication::setQuitOnLastWindowClosed(false);
     sim::SimOptions options;
     sim::SimulatedMarket market(options);
@@ -228,14 +238,23 @@ int main(int argc, char** argv)
         figures.emplace_back(name, text);
     };
 
+    // --ticks-1000=N runs fewer ticks at 1,000 stocks, for builds that take seconds a tick there.
+    int ticks1000 = kTicks;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--ticks-1000=", 0) == 0)
+            ticks1000 = std::max(1, std::atoi(arg.c_str() + 13));
+    }
+
     for (int stocks : { 100, 1000 }) {
+        const int ticks = stocks == 1000 ? ticks1000 : kTicks;
         const std::string path = prepareDatabase(dir, stocks);
         std::unique_ptr<Window> w = openWindow(path, market.baseUrl());
         if (!w)
             return 1;
-        const TickFigures f = measureTicks(app, *w, kTicks);
+        const TickFigures f = measureTicks(app, *w, ticks);
         std::printf("%d stocks, %d ticks: GUI thread %.2f ms CPU per tick; 5 ms timer gap worst %.2f ms, p99 %.2f ms\n",
-            stocks, kTicks, f.cpuPerTickMs, f.stallWorstMs, f.stallP99Ms);
+            stocks, ticks, f.cpuPerTickMs, f.stallWorstMs, f.stallP99Ms);
         const std::string n = std::to_string(stocks);
         add("gui_cpu_per_tick_" + n, f.cpuPerTickMs, "ms");
         add("stall_worst_" + n, f.stallWorstMs, "ms");

@@ -230,7 +230,7 @@ void MainWindow::connectMonitoring()
     m_monitoringCycle->setInterval(m_options.monitoringIntervalMs);
     if (m_options.followMarketHours)
         m_monitoringCycle->followMarketHours([] { return std::chrono::system_clock::now(); });
-    connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::requestWatchListRefresh);
+    connect(m_monitoringCycle, &MonitoringCycle::watchListBatchDone, m_data, &SharedDatasets::applyWatchListBatch);
     connect(m_monitoringCycle, &MonitoringCycle::indexBatchDone, m_data, &SharedDatasets::requestIndexRefresh);
     connect(m_monitoringCycle, &MonitoringCycle::tickFinished, this, &MainWindow::onTickFinished);
     connect(m_monitoringCycle, &MonitoringCycle::databaseError, this, &MainWindow::onDatabaseError);

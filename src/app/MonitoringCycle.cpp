@@ -39,7 +39,8 @@ public:
                     emit shakeRequested(QString::fromStdString(code));
                     return true;
                 },
-                [this] { emit watchListBatchDone(); }, [this] { emit indexBatchDone(); });
+                [this](WatchListBatch batch) { emit watchListBatchDone(ToDatasetValues(std::move(batch))); },
+                [this] { emit indexBatchDone(); });
         } catch (const DatabaseError& e) {
             result.databaseError = e.what();
         } catch (const std::exception& e) {
@@ -53,7 +54,7 @@ public:
     }
 
 signals:
-    void watchListBatchDone();
+    void watchListBatchDone(const tolvanik::WatchListBatchValues& batch);
     void indexBatchDone();
     void shakeRequested(const QString& code);
     void done(const tolvanik::TickResult& result);
@@ -75,6 +76,7 @@ MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     qRegisterMetaType<tolvanik::TickResult>();
+    qRegisterMetaType<tolvanik::WatchListBatchValues>();
     m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed, m_cancel);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quotes/Refresh.h"
+#include "store/gui/SharedDatasets.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +50,8 @@ public:
 
 signals:
     void tickStarted();
-    void watchListBatchDone();
+    // A watch-list batch was committed; it carries the values the batch wrote.
+    void watchListBatchDone(const tolvanik::WatchListBatchValues& batch);
     void indexBatchDone();
     void shakeRequested(const QString& code);
     void tickFinished(const tolvanik::TickResult& result);

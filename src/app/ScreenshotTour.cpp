@@ -11,6 +11,7 @@
 #include "app/StockSearchPanel.h"
 #include "app/WatchListCommands.h"
 #include "app/WatchListGrid.h"
+#include "desktop/gui/ContentMask.h"
 #include "desktop/gui/DesktopScreenshots.h"
 #include "history/gui/CandleChart.h"
 #include "history/gui/DailyHistoryTab.h"
@@ -268,7 +269,9 @@ void ScreenshotTour::waitUntil(std::function<bool()> done)
 bool ScreenshotTour::save(QWidget* widget, const QString& name)
 {
     const QString path = QDir(m_dir).filePath(name);
-    if (!widget->grab().save(path)) {
+    // A shaped window shows only what its shape lets through.
+    const QPixmap shot = ContentMask::grabShaped(*widget);
+    if (!shot.save(path)) {
         ++m_failures;
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         return false;

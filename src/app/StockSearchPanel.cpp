@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "stocks/StockSearch.h"
+#include "store/Database.h"
 #include "store/gui/DatasetModel.h"
 #include "widgets/BandHeader.h"
 #include "widgets/DataGrid.h"
@@ -46,10 +47,8 @@ StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu,
 
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->view()->setObjectName(QStringLiteral("cxGrid1DBBandedTableView1"));
-    m_grid->setDataset(masterList,
-        { Column("code", "股票代码", 64), Column("name", "股票名称", 71), Column("class", "类别", 55),
-            Hidden(Column("zgb", "", 64)), Hidden(Column("ltg", "", 64)), Hidden(Column("wlt", "", 64)),
-            Hidden(Column("lb", "", 64)) });
+    m_grid->setDataset(
+        masterList, { Column("code", "股票代码", 64), Column("name", "股票名称", 71), Column("class", "类别", 55) });
     m_grid->setFooterVisible(true);
     m_grid->view()->setMinimumWidth(0);
     m_grid->setMinimumWidth(0);
@@ -70,13 +69,33 @@ StockSearchPanel::StockSearchPanel(DatasetModel* masterList, QMenu* contextMenu,
     connect(m_search, &QLineEdit::textChanged, this, &StockSearchPanel::search);
 }
 
+StockSearchPanel::~StockSearchPanel() = default;
+
 void StockSearchPanel::search(const QString& text)
 {
-    const QString pattern
-        = QStringLiteral("%") + QString::fromStdString(TrimSearchText(text.toStdString())) + QStringLiteral("%");
-    if (!m_masterList->setSql(QStringLiteral("SELECT * FROM t_gp WHERE code LIKE ?1 OR name LIKE ?1 OR class LIKE ?1 "
-                                             "OR py LIKE ?1"),
-            { pattern }))
+    Database* db = m_masterList->database();
+    if (!db)
+        return;
+    const std::string typed = text.toStdString();
+    const auto readPage = [this, db, typed](const DatasetModel::Row* last, int count,
+                              std::vector<DatasetModel::Row>& rows, QString& error) {
+        try {
+            if (!m_pager)
+                m_pager = std::make_unique<StockSearchPager>(*db);
+            const qint64 after = last ? last->front().toLongLong() : 0;
+            for (StockRow& s : m_pager->page(typed, after, count)) {
+                rows.push_back({ QVariant::fromValue<qlonglong>(s.id), QString::fromStdString(s.code),
+                    QString::fromStdString(s.name), QString::fromStdString(s.category) });
+            }
+        } catch (const DatabaseError& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+        return true;
+    };
+    static const QStringList fields { QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("name"),
+        QStringLiteral("class") };
+    if (!m_masterList->setPagedSource(fields, readPage, kPageSize))
         emit searchFailed(m_masterList->lastError());
 }
 

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/Number.h"
 
+#include <iterator>
 #include <malloc.h>
 
 namespace tolvanik {
@@ -129,6 +130,7 @@ struct WatchRow {
     bool shake = false;
     Streak next; // written with the row, kept once its batch commits
     double nextPrevious = 0;
+    std::vector<StoredValue> written; // the values of WatchListWrittenColumns() last written
 };
 
 constexpr const char* kWatchUpdate
@@ -162,6 +164,27 @@ constexpr int kPassThroughFields[] = {
     QuoteField::InnerVolume,
 };
 
+// Binds what the store is to keep, as it will keep it.
+void bindStored(Statement& st, int index, const StoredValue& value)
+{
+    if (const auto* d = std::get_if<double>(&value))
+        st.bind(index, *d);
+    else if (const auto* i = std::get_if<std::int64_t>(&value))
+        st.bind(index, *i);
+    else if (const auto* t = std::get_if<std::string>(&value))
+        st.bind(index, std::string_view(*t));
+    else
+        st.bindNull(index);
+}
+
+// A field that is a number, or no value: parsed once, bound and handed on as it is.
+StoredValue numberOrNull(std::string_view text)
+{
+    if (auto value = ParseDecimal(text))
+        return *value;
+    return std::monostate {};
+}
+
 struct BatchLog {
     int& requests;
     std::vector<std::string>& fetchFailures;
@@ -171,10 +194,11 @@ struct BatchLog {
 // Runs the rows in batches: one request per batch, each line matched to its row, the batch's
 // writes in one transaction. writeLine(row, position in batch, fields) writes one row or returns
 // why it skipped the line; committed(row) runs for each written row once its batch has committed,
-// so what the program keeps in memory never runs ahead of the database.
-template <typename Row, typename WriteLine, typename Committed>
+// so what the program keeps in memory never runs ahead of the database; batchDone(written) runs
+// after each batch with the indexes of the rows it wrote (none when its request failed).
+template <typename Row, typename WriteLine, typename Committed, typename Done>
 void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::size_t batchSize, BatchLog log,
-    const BatchDone& batchDone, WriteLine&& writeLine, Committed&& committed)
+    Done&& batchDone, WriteLine&& writeLine, Committed&& committed)
 {
     std::vector<std::size_t> written;
     std::vector<std::string> keys;
@@ -205,8 +229,8 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
         QuoteAnswer& answer = answers[batch];
         if (answer.text.empty()) {
             log.fetchFailures.push_back(answer.failure.empty() ? "no answer" : answer.failure);
-            if (batchDone)
-                batchDone();
+            written.clear();
+            batchDone(written);
             continue;
         }
         const auto lines = SplitQuoteLines(answer.text);
@@ -238,8 +262,7 @@ void runBatches(Database& db, QuoteSource& quotes, std::vector<Row>& rows, std::
             if (!matched[k])
                 log.skipped.push_back({ rows[first + k].code, 0, SkipReason::NoLine });
         }
-        if (batchDone)
-            batchDone();
+        batchDone(written);
     }
 }
 
@@ -261,6 +284,22 @@ void AdvanceStreak(Streak& streak, double previous, double price)
         streak.unchanged = 0;
         streak.trend = "↓";
     }
+}
+
+const std::vector<std::string>& WatchListWrittenColumns()
+{
+    // The columns of kWatchUpdate's parameters 1 to 45, in order.
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c { "zxj", "lr", "zdf", "zde", "cje", "cjl", "kpj", "zspj", "zgj", "zdj", "ztj", "dtj",
+            "hs", "syl", "zf", "zsz", "ltsz", "wp", "np", "lds", "lzs", "cps", "scj", "qs" };
+        for (const char* side : { "buy", "buy_num", "sell", "sell_num" }) {
+            for (int k = 1; k <= 5; ++k)
+                c.push_back(side + std::to_string(k));
+        }
+        c.push_back("tb");
+        return c;
+    }();
+    return columns;
 }
 
 const Streak* StreakBook::find(const std::string& code) const
@@ -294,8 +333,8 @@ const char* SkipReasonText(SkipReason reason)
     return "";
 }
 
-WatchListRefreshResult RefreshWatchList(
-    Database& db, QuoteSource& quotes, StreakBook& streaks, const ShakeCondition& mayShake, const BatchDone& batchDone)
+WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
+    const ShakeCondition& mayShake, const WatchListBatchDone& batchDone)
 {
     WatchListRefreshResult result;
     std::vector<WatchRow> rows;
@@ -323,8 +362,31 @@ WatchListRefreshResult RefreshWatchList(
 
     auto update = db.prepare(kWatchUpdate);
     BatchLog log { result.requests, result.fetchFailures, result.skipped };
+    const std::size_t columnCount = WatchListWrittenColumns().size();
+    bool firstBatch = true;
+    const auto handOn = [&](const std::vector<std::size_t>& written) {
+        if (!batchDone)
+            return;
+        WatchListBatch batch;
+        if (firstBatch) {
+            std::vector<std::int64_t> ids;
+            ids.reserve(rows.size());
+            for (const WatchRow& r : rows)
+                ids.push_back(r.id);
+            batch.monitoredIds = std::move(ids);
+            firstBatch = false;
+        }
+        batch.ids.reserve(written.size());
+        batch.values.reserve(written.size() * columnCount);
+        for (std::size_t w : written) {
+            WatchRow& r = rows[w];
+            batch.ids.push_back(r.id);
+            std::move(r.written.begin(), r.written.end(), std::back_inserter(batch.values));
+        }
+        batchDone(std::move(batch));
+    };
     runBatches(
-        db, quotes, rows, kWatchListBatch, log, batchDone,
+        db, quotes, rows, kWatchListBatch, log, handOn,
         [&](WatchRow& row, int, const FieldSplitter& fields) -> std::optional<SkipReason> {
             std::string_view priceText = fields.field(QuoteField::Price);
             if (priceText.empty())
@@ -345,9 +407,6 @@ WatchListRefreshResult RefreshWatchList(
             }
             const Streak& st = row.next;
 
-            const std::string profit
-                = row.cost ? FormatGeneral15((*price - *row.cost) * static_cast<double>(row.shares)) : "0";
-
             AlertKind alert = AlertKind::None;
             if (trading && *price >= row.rise && row.rise > 0)
                 alert = AlertKind::Rise;
@@ -359,22 +418,30 @@ WatchListRefreshResult RefreshWatchList(
                     result.shakes.push_back(row.code);
             }
 
-            update.bind(1, *price).bindNumberOrNull(2, profit);
+            // The values of parameters 1 to 45, kept to be handed on once the batch commits.
+            std::vector<StoredValue>& v = row.written;
+            v.assign(columnCount, std::monostate {});
+            v[0] = *price;
+            // The profit as its 15 significant digits show it, so sums over rows stay exact.
+            v[1] = row.cost ? RoundToSignificant15((*price - *row.cost) * static_cast<double>(row.shares)) : 0.0;
             int param = 3;
             for (int f : kPassThroughFields)
-                update.bindNumberOrNull(param++, fields.field(f));
-            update.bind(20, static_cast<std::int64_t>(st.falling))
-                .bind(21, static_cast<std::int64_t>(st.rising))
-                .bind(22, static_cast<std::int64_t>(st.unchanged))
-                .bind(23, row.nextPrevious)
-                .bind(24, st.trend);
+                v[static_cast<std::size_t>(param++ - 1)] = numberOrNull(fields.field(f));
+            v[19] = static_cast<std::int64_t>(st.falling);
+            v[20] = static_cast<std::int64_t>(st.rising);
+            v[21] = static_cast<std::int64_t>(st.unchanged);
+            v[22] = row.nextPrevious;
+            v[23] = st.trend;
             for (int k = 0; k < 5; ++k) {
-                update.bindNumberOrNull(25 + k, fields.field(QuoteField::Bid1 + 2 * k));
-                update.bindNumberOrNull(30 + k, fields.field(QuoteField::Bid1 + 2 * k + 1));
-                update.bindNumberOrNull(35 + k, fields.field(QuoteField::Ask1 + 2 * k));
-                update.bindNumberOrNull(40 + k, fields.field(QuoteField::Ask1 + 2 * k + 1));
+                v[static_cast<std::size_t>(24 + k)] = numberOrNull(fields.field(QuoteField::Bid1 + 2 * k));
+                v[static_cast<std::size_t>(29 + k)] = numberOrNull(fields.field(QuoteField::Bid1 + 2 * k + 1));
+                v[static_cast<std::size_t>(34 + k)] = numberOrNull(fields.field(QuoteField::Ask1 + 2 * k));
+                v[static_cast<std::size_t>(39 + k)] = numberOrNull(fields.field(QuoteField::Ask1 + 2 * k + 1));
             }
-            update.bind(45, alert != AlertKind::None ? "●" : "").bind(46, row.id);
+            v[44] = std::string(alert != AlertKind::None ? "●" : "");
+            for (std::size_t p = 0; p < columnCount; ++p)
+                bindStored(update, static_cast<int>(p) + 1, v[p]);
+            update.bind(46, row.id);
             update.execute();
             ++result.rowsWritten;
             result.rowAlerts.push_back(
@@ -419,7 +486,11 @@ IndexRefreshResult RefreshIndices(Database& db, QuoteSource& quotes, const Batch
                              " kpj=?9, zsp=?10, zg=?11, zd=?12 WHERE id=?13");
     BatchLog log { result.requests, result.fetchFailures, result.skipped };
     runBatches(
-        db, quotes, rows, kIndexBatch, log, batchDone,
+        db, quotes, rows, kIndexBatch, log,
+        [&](const std::vector<std::size_t>&) {
+            if (batchDone)
+                batchDone();
+        },
         [&](IndexRow& row, int position, const FieldSplitter& fields) -> std::optional<SkipReason> {
             // The index value has no default: an empty one is as bad as text.
             std::string_view valueText = fields.field(QuoteField::Price);
@@ -461,7 +532,7 @@ void ResetIndexStreaks(Database& db)
 }
 
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks, const ShakeCondition& mayShake,
-    const BatchDone& watchListBatchDone, const BatchDone& indexBatchDone)
+    const WatchListBatchDone& watchListBatchDone, const BatchDone& indexBatchDone)
 {
     TickResult tick;
     // One budget for the whole tick, however many batches and tries it takes.

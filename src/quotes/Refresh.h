@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace tolvanik {
@@ -80,16 +82,35 @@ struct WatchListRefreshResult {
     std::vector<RowAlert> rowAlerts; // one per row written, in line order
 };
 
+// A value as the store keeps it: none, an integer, a real or a text.
+using StoredValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// What one batch of the watch-list refresh wrote, so views that keep t_ss in memory can take the
+// values over instead of reading the table again.
+struct WatchListBatch {
+    std::vector<std::int64_t> ids; // the rows written, in line order
+    // Row after row, the values of WatchListWrittenColumns() in that order.
+    std::vector<StoredValue> values;
+    // Every monitored row's id in id order; set on a tick's first batch only, so a view can tell
+    // that the monitored set has changed since it last read it.
+    std::optional<std::vector<std::int64_t>> monitoredIds;
+};
+
+// The t_ss columns a watch-list batch writes, in the order of WatchListBatch::values.
+const std::vector<std::string>& WatchListWrittenColumns();
+
 // Asked for each alerting line whose row has check1 set: may the desktop monitor shake now?
 using ShakeCondition = std::function<bool(const std::string& code)>;
 // Called after each batch has been committed, so views can re-read the table.
 using BatchDone = std::function<void()>;
+// The same for the watch list, with what the batch wrote.
+using WatchListBatchDone = std::function<void(WatchListBatch batch)>;
 
 // One pass over the monitored watch-list rows in batches of 58. Streaks move on only for batches
 // that were committed. A price of 0 (a suspended stock) is written but raises no alert and leaves
 // the streaks and the stored previous price as they were. Throws DatabaseError.
 WatchListRefreshResult RefreshWatchList(Database& db, QuoteSource& quotes, StreakBook& streaks,
-    const ShakeCondition& mayShake = {}, const BatchDone& batchDone = {});
+    const ShakeCondition& mayShake = {}, const WatchListBatchDone& batchDone = {});
 
 struct IndexStripEntry {
     int position = 0; // row position within its batch of four; the strip shows 3 and up in block 3
@@ -132,7 +153,7 @@ struct TickResult {
 // requests are cut off when it is spent). A database error ends the tick; so does a cancel of the
 // source (HttpQuoteSource: the Fetcher's cancel flag), which any thread may set at any time.
 TickResult RunMonitoringTick(Database& db, QuoteSource& quotes, StreakBook& streaks,
-    const ShakeCondition& mayShake = {}, const BatchDone& watchListBatchDone = {},
+    const ShakeCondition& mayShake = {}, const WatchListBatchDone& watchListBatchDone = {},
     const BatchDone& indexBatchDone = {});
 
 // Gives freed heap memory back to the system after a tick.

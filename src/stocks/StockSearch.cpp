@@ -3,6 +3,8 @@
 #include "stocks/PinyinInitials.h"
 #include "store/Database.h"
 
+#include <algorithm>
+
 namespace tolvanik {
 
 std::string TrimSearchText(std::string_view text)
@@ -27,11 +29,43 @@ std::string ContainsPattern(std::string_view text)
     return pattern;
 }
 
+namespace {
+
+// Where a stock's code, name, class or initials contain ?1.
+constexpr const char* kMatches = "(code LIKE ?1 ESCAPE '\\' OR name LIKE ?1 ESCAPE '\\' OR class LIKE ?1 ESCAPE '\\'"
+                                 " OR py LIKE ?1 ESCAPE '\\')";
+
+} // namespace
+
+struct StockSearchPager::Query {
+    Statement statement;
+};
+
+StockSearchPager::StockSearchPager(Database& db)
+    : m_query(std::make_unique<Query>(Query { db.prepare(std::string("SELECT id, code, name, class FROM t_gp WHERE ")
+        + kMatches + " AND id > ?2 ORDER BY id LIMIT ?3") }))
+{
+}
+
+StockSearchPager::~StockSearchPager() = default;
+
+std::vector<StockRow> StockSearchPager::page(std::string_view text, std::int64_t afterId, int limit)
+{
+    Statement& st = m_query->statement;
+    st.reset();
+    st.bind(1, ContainsPattern(TrimSearchText(text))).bind(2, afterId).bind(3, limit);
+    std::vector<StockRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(limit, 0)));
+    while (st.step())
+        rows.push_back({ st.integer(0), st.text(1), st.text(2), st.text(3), {} });
+    st.reset();
+    return rows;
+}
+
 std::vector<StockRow> SearchStocks(Database& db, std::string_view text)
 {
     const std::string pattern = ContainsPattern(TrimSearchText(text));
-    auto st = db.prepare("SELECT id, code, name, class, py FROM t_gp WHERE code LIKE ?1 ESCAPE '\\'"
-                         " OR name LIKE ?1 ESCAPE '\\' OR class LIKE ?1 ESCAPE '\\' OR py LIKE ?1 ESCAPE '\\'");
+    auto st = db.prepare(std::string("SELECT id, code, name, class, py FROM t_gp WHERE ") + kMatches);
     st.bind(1, pattern);
     std::vector<StockRow> rows;
     while (st.step())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,24 @@ std::string ContainsPattern(std::string_view text);
 // ASCII). The text is a bound parameter and taken literally: a quote, '%' or '_' in it is just a
 // character. Blank lists all. This is the search behind the search box.
 std::vector<StockRow> SearchStocks(Database& db, std::string_view text);
+
+// The same search, a page at a time in id order, for a list that shows rows as they are scrolled
+// to. Reads id, code, name and class only (py stays empty); the prepared statement is kept for
+// every page and every text.
+class StockSearchPager final {
+public:
+    explicit StockSearchPager(Database& db);
+    ~StockSearchPager();
+    StockSearchPager(const StockSearchPager&) = delete;
+    StockSearchPager& operator=(const StockSearchPager&) = delete;
+
+    // At most `limit` matching stocks with an id above `afterId` (0 for the first page).
+    std::vector<StockRow> page(std::string_view text, std::int64_t afterId, int limit);
+
+private:
+    struct Query;
+    std::unique_ptr<Query> m_query;
+};
 
 // Recomputes py from name for the given rows (such as those a search found), one transaction;
 // returns the number of rows updated. An empty selection updates nothing.

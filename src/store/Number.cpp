@@ -65,16 +65,26 @@ std::string FormatGeneral15(double value)
     return s;
 }
 
+double RoundToSignificant15(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return value;
+    double rounded = value;
+    std::from_chars(buf, end, rounded);
+    return rounded == 0 ? 0.0 : rounded; // never a negative zero
+}
+
 double RoundToCents(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e13)
         return value;
     // The hundredfold value as 15 significant digits shows it, so 1.005 counts as the tie it is
     // written as; a tie then goes away from zero, as the "0.00" display rounds it.
-    const auto scaled = ParseDecimal(FormatGeneral15(value * 100));
-    if (!scaled)
-        return value;
-    const double cents = std::round(*scaled);
+    const double cents = std::round(RoundToSignificant15(value * 100));
     return cents == 0 ? 0.0 : cents / 100;
 }
 

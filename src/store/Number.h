@@ -13,6 +13,9 @@ std::optional<double> ParseDecimal(std::string_view text);
 // The general decimal form with at most 15 significant digits ("35", "10.2", "1e+20").
 std::string FormatGeneral15(double value);
 
+// The value as FormatGeneral15 writes it, read back (0.1 + 0.2 -> 0.3), without a string.
+double RoundToSignificant15(double value);
+
 // The value as "0.00" shows it, read back: rounded to two decimals, a tie away from zero
 // (10.125 -> 10.13).
 double RoundToCents(double value);

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tolvanik {
 
@@ -73,6 +75,13 @@ void GridLayoutModel::setDataset(DatasetModel* dataset)
                 if (columnCount() > 0)
                     emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
             });
+        // Rows that come or go are passed on as such, so views keep their selection and scroll.
+        connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        connect(dataset, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+        connect(dataset, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     }
     rebuildMap();
     endResetModel();
@@ -91,6 +100,13 @@ void GridLayoutModel::rebuildMap()
     m_sourceColumn.clear();
     for (const auto& c : m_columns)
         m_sourceColumn.push_back(m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+}
+
+int GridLayoutModel::sourceColumn(int column) const
+{
+    return column >= 0 && column < static_cast<int>(m_sourceColumn.size())
+        ? m_sourceColumn[static_cast<std::size_t>(column)]
+        : -1;
 }
 
 int GridLayoutModel::columnOf(const QString& field) const
@@ -155,9 +171,7 @@ QVariant GridLayoutModel::data(const QModelIndex& idx, int role) const
     const QModelIndex src = mapToSource(idx);
     switch (role) {
     case Qt::DisplayRole:
-        if (!src.isValid())
-            return {};
-        if (m_dataset->data(src, Qt::CheckStateRole).isValid())
+        if (!src.isValid() || m_dataset->isCheckColumn(src.column()))
             return {};
         return FormatCell(m_dataset->value(idx.row(), src.column()), col.format);
     case Qt::CheckStateRole:
@@ -296,16 +310,28 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_layout, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
     connect(m_layout, &QAbstractItemModel::modelReset, this, [this] {
         restoreSelection();
+        rebuildFooterValues();
         fitColumnsToValues();
-        updateFooter();
     });
-    connect(m_layout, &QAbstractItemModel::dataChanged, this, [this] {
-        fitColumnsToValues();
-        updateFooter();
+    // Only the rows a change names are measured and summed again: a batch costs what it changed.
+    connect(m_layout, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& tl, const QModelIndex& br) { onRowsChanged(tl.row(), br.row()); });
+    connect(m_layout, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (FooterColumn& f : m_footerColumns)
+            f.values.insert(f.values.begin() + first, static_cast<std::size_t>(last - first + 1), 0.0);
+        updateFooterRows(first, last);
+        fitRows(first, last);
+        emit contentSizeChanged();
+    });
+    connect(m_layout, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (FooterColumn& f : m_footerColumns)
+            f.values.erase(f.values.begin() + first, f.values.begin() + last + 1);
+        updateFooterRows(0, -1);
+        emit contentSizeChanged();
     });
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) { emit rowClicked(i.row()); });
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::updateFooter);
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::updateFooter);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::placeFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeFooter);
 }
 
 void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns)
@@ -330,27 +356,44 @@ void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns
     }
     if (m_frozenCount > 0)
         setFrozenColumns(m_frozenCount);
+    rebuildFooterValues();
     fitColumnsToValues();
-    updateFooter();
 }
+
+namespace {
+
+// What a grid needs to measure its cells: the fonts and the room around a value.
+struct CellMeasure {
+    QFontMetrics cells;
+    QFontMetrics titles;
+    int padding;
+    explicit CellMeasure(const QTableView& view)
+        : cells(view.font())
+        , titles([&view] {
+            QFont bold = view.font();
+            bold.setBold(true);
+            return bold;
+        }())
+    {
+        // The item delegate's own margin on each side, and a digit's width between neighbours.
+        const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        padding = 2 * margin + cells.horizontalAdvance(QLatin1Char('0'));
+    }
+};
+
+} // namespace
 
 int DataGrid::neededWidth(int column) const
 {
-    const QFontMetrics cells(m_view->font());
-    QFont bold = m_view->font();
-    bold.setBold(true);
-    const QFontMetrics titles(bold);
-    // The item delegate's own margin on each side, and a digit's width between neighbours.
-    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    const int padding = 2 * margin + cells.horizontalAdvance(QLatin1Char('0'));
+    const CellMeasure measure(*m_view);
     int widest = 0;
     const QString title = m_layout->headerData(column, Qt::Horizontal).toString();
     // A blank title (the alert marker's) asks for no room.
     if (!m_view->horizontalHeader()->isHidden() && !title.trimmed().isEmpty())
-        widest = titles.horizontalAdvance(title);
+        widest = measure.titles.horizontalAdvance(title);
     for (int row = 0; row < m_layout->rowCount(); ++row)
-        widest = std::max(widest, cells.horizontalAdvance(m_layout->text(row, column)));
-    return widest + padding;
+        widest = std::max(widest, measure.cells.horizontalAdvance(m_layout->text(row, column)));
+    return widest + measure.padding;
 }
 
 void DataGrid::fitColumnsToValues()
@@ -369,6 +412,62 @@ void DataGrid::fitColumnsToValues()
             m_view->setColumnWidth(section, width);
     }
     emit contentSizeChanged();
+}
+
+bool DataGrid::fitRows(int first, int last)
+{
+    const auto& columns = m_layout->columns();
+    if (m_fittedWidths.size() != columns.size()) {
+        fitColumnsToValues();
+        return true;
+    }
+    const CellMeasure measure(*m_view);
+    if (m_charAdvances.empty())
+        m_charAdvances.assign(128, -1);
+    // A generous bound from the characters' own advances settles most values without laying
+    // them out: only one that may come near the column's width is measured as a whole.
+    const auto bound = [&](const QString& text) {
+        int width = 2; // room for any kerning
+        for (const QChar c : text) {
+            if (c.unicode() >= 128)
+                return std::numeric_limits<int>::max();
+            int& advance = m_charAdvances[c.unicode()];
+            if (advance < 0)
+                advance = measure.cells.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    };
+    bool changed = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].width <= 0)
+            continue;
+        const int section = static_cast<int>(i);
+        const int room = m_fittedWidths[i] - measure.padding;
+        int widest = 0;
+        for (int row = first; row <= last; ++row) {
+            const QString text = m_layout->text(row, section);
+            if (bound(text) <= room)
+                continue;
+            widest = std::max(widest, measure.cells.horizontalAdvance(text));
+        }
+        const int width = std::max(m_fittedWidths[i], widest + measure.padding);
+        if (width == m_fittedWidths[i])
+            continue;
+        m_fittedWidths[i] = width;
+        m_view->setColumnWidth(section, width);
+        changed = true;
+    }
+    return changed;
+}
+
+void DataGrid::onRowsChanged(int first, int last)
+{
+    if (first < 0 || last < first)
+        return;
+    updateFooterRows(first, last);
+    if (fitRows(first, last))
+        emit contentSizeChanged();
 }
 
 int DataGrid::contentWidth() const
@@ -486,8 +585,10 @@ void DataGrid::updateFrozenGeometry()
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::FontChange)
+    if (watched == m_view && event->type() == QEvent::FontChange) {
+        m_charAdvances.clear();
         fitColumnsToValues(); // widths are measured at the font in use
+    }
     if (watched == m_view || watched == m_view->viewport()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
             updateFrozenGeometry();
@@ -502,7 +603,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 void DataGrid::setFooterVisible(bool visible)
 {
     m_footer->setVisible(visible);
-    updateFooter();
+    placeFooter();
 }
 
 QString DataGrid::footerText(const QString& field) const
@@ -513,32 +614,72 @@ QString DataGrid::footerText(const QString& field) const
     return m_footerLabels[static_cast<std::size_t>(col)]->text();
 }
 
-void DataGrid::updateFooter()
+double DataGrid::footerValue(const QString& field) const
+{
+    const int col = m_layout->columnOf(field);
+    for (const FooterColumn& f : m_footerColumns) {
+        if (f.column == col)
+            return m_layout->columns()[static_cast<std::size_t>(col)].footerAverage
+                ? (f.counted == 0 ? 0.0 : f.total / f.counted)
+                : f.total;
+    }
+    return 0;
+}
+
+void DataGrid::rebuildFooterValues()
+{
+    m_footerColumns.clear();
+    const auto& cols = m_layout->columns();
+    // The labels come with the columns: none yet while the columns are being set.
+    for (std::size_t i = 0; i < cols.size() && i < m_footerLabels.size(); ++i) {
+        if (!cols[i].footerSum && !cols[i].footerAverage)
+            continue;
+        FooterColumn f;
+        f.column = static_cast<int>(i);
+        f.values.assign(static_cast<std::size_t>(m_layout->rowCount()), 0.0);
+        m_footerColumns.push_back(std::move(f));
+    }
+    updateFooterRows(0, m_layout->rowCount() - 1);
+}
+
+void DataGrid::updateFooterRows(int first, int last)
 {
     DatasetModel* ds = m_layout->dataset();
     const auto& cols = m_layout->columns();
-    for (std::size_t i = 0; i < cols.size() && i < m_footerLabels.size(); ++i) {
-        QLabel* label = m_footerLabels[i];
-        if (!cols[i].footerSum && !cols[i].footerAverage)
-            continue;
-        double sum = 0;
-        int counted = 0;
-        if (ds) {
-            for (int r = 0; r < ds->rowCount(); ++r) {
-                const QVariant v = ds->value(r, cols[i].field);
-                if (v.isNull())
-                    continue;
-                sum += v.toDouble();
-                ++counted;
-            }
+    for (FooterColumn& f : m_footerColumns) {
+        const int source = m_layout->sourceColumn(f.column);
+        for (int r = std::max(first, 0); r <= last && r < static_cast<int>(f.values.size()); ++r) {
+            const QVariant v = ds && source >= 0 ? ds->value(r, source) : QVariant();
+            f.values[static_cast<std::size_t>(r)] = v.isNull() ? std::nan("") : v.toDouble();
         }
-        const QString format = cols[i].format.isEmpty() ? QStringLiteral("#0.00") : cols[i].format;
-        if (cols[i].footerAverage) // an average of no rows is nothing, not 0
-            label->setText(counted == 0 ? QString() : FormatCell(sum / counted, format));
+        // Summed afresh from the kept values, in row order: the same total a full pass gives.
+        f.total = 0;
+        f.counted = 0;
+        for (double v : f.values) {
+            if (std::isnan(v))
+                continue;
+            f.total += v;
+            ++f.counted;
+        }
+        const GridColumn& col = cols[static_cast<std::size_t>(f.column)];
+        QLabel* label = m_footerLabels[static_cast<std::size_t>(f.column)];
+        const QString format = col.format.isEmpty() ? QStringLiteral("#0.00") : col.format;
+        if (col.footerAverage) // an average of no rows is nothing, not 0
+            label->setText(f.counted == 0 ? QString() : FormatCell(f.total / f.counted, format));
         else
-            label->setText(FormatCell(sum, format));
-        const int section = static_cast<int>(i);
-        auto* header = m_view->horizontalHeader();
+            label->setText(FormatCell(f.total, format));
+    }
+    placeFooter();
+}
+
+void DataGrid::placeFooter()
+{
+    if (m_footer->isHidden())
+        return;
+    auto* header = m_view->horizontalHeader();
+    for (const FooterColumn& f : m_footerColumns) {
+        QLabel* label = m_footerLabels[static_cast<std::size_t>(f.column)];
+        const int section = f.column;
         const int x = header->sectionViewportPosition(section) + m_view->frameWidth();
         // A sum wider than its column spreads to both sides instead of being cut.
         const int width = std::max(header->sectionSize(section), label->sizeHint().width());

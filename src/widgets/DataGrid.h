@@ -48,6 +48,8 @@ public:
     {
         m_cellColor = std::move(color);
     }
+    // The dataset's column behind a shown column, or -1; resolved once when the columns are set.
+    int sourceColumn(int column) const;
     // Text of a cell as the grid shows it.
     QString text(int row, int column) const;
 
@@ -118,10 +120,12 @@ public:
 
     // Every column keeps at least its given width and widens to its widest title or value at the
     // grid's font, with a gap, so nothing is cut off and values in adjacent columns never touch.
-    // Re-checked whenever the rows change; columns only ever widen.
+    // Re-checked for the rows that change; columns only ever widen.
     void fitColumnsToValues();
     // The width a column needs for its title and values.
     int neededWidth(int column) const;
+    // The footer's sum (or average) of a column as a number, as the footer shows it.
+    double footerValue(const QString& field) const;
     // Pixels the shown columns, titles and rows take, with no scrolling.
     int contentWidth() const;
     int contentHeight() const;
@@ -138,7 +142,13 @@ private:
     void createFrozenView();
     void updateFrozenGeometry();
     void syncFrozenPalette();
-    void updateFooter();
+    // Widens the columns for the values of rows first..last; true when a width changed.
+    bool fitRows(int first, int last);
+    // The footer's per-row values of rows first..last re-read, the totals recomputed from them.
+    void updateFooterRows(int first, int last);
+    void rebuildFooterValues();
+    void placeFooter();
+    void onRowsChanged(int first, int last);
     void rememberSelection();
     void restoreSelection();
 
@@ -150,6 +160,16 @@ private:
     QTableView* m_frozen = nullptr; // drawn over the view's left edge, sharing model and selection
     int m_frozenCount = 0;
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
+    std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
+    // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
+    // touches only the rows it changed.
+    struct FooterColumn {
+        int column = -1;
+        std::vector<double> values;
+        double total = 0;
+        int counted = 0;
+    };
+    std::vector<FooterColumn> m_footerColumns;
 };
 
 } // namespace tolvanik

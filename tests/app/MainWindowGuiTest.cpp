@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvanik::test {
@@ -381,7 +382,12 @@ TEST_F(MainWindowGuiTest, BlankSearchListsEveryStockAgain)
     box->setText("PAYX");
     EXPECT_LT(m_data->masterList()->rowCount(), all);
     box->setText("   ");
-    EXPECT_EQ(m_data->masterList()->rowCount(), all);
+    // The list is handed to the view a page at a time; all of it is there once every page is read.
+    DatasetModel* list = m_data->masterList();
+    EXPECT_EQ(list->rowCount(), std::min(all, StockSearchPanel::kPageSize));
+    while (list->canFetchMore({}))
+        list->fetchMore({});
+    EXPECT_EQ(list->rowCount(), all);
 }
 
 TEST_F(MainWindowGuiTest, AboutBoxAndSupportContact)

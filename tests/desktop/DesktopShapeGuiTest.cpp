@@ -60,8 +60,8 @@ TEST_F(DesktopShapeTest, EachWindowIsShapedToWhatItDraws)
 
     for (QWidget* window : { static_cast<QWidget*>(m_monitor.get()), static_cast<QWidget*>(m_grid.get()) }) {
         SCOPED_TRACE(window->objectName().toStdString());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->mask().isEmpty(); }));
-        const QRegion mask = window->mask();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->mask().isEmpty(); }));
+        const QRegion mask = window->windowHandle()->mask();
         EXPECT_NE(mask.boundingRect(), QRect()) << "something is drawn";
         EXPECT_LT(mask.boundingRect().width() * mask.boundingRect().height(), window->width() * window->height() * 2)
             << "sanity";
@@ -72,18 +72,18 @@ TEST_F(DesktopShapeTest, EachWindowIsShapedToWhatItDraws)
     }
     const DataGrid& stocks = *m_monitor->stocksGrid();
     for (int row = 0; row < 3; ++row) {
-        EXPECT_TRUE(m_monitor->mask().intersects(cell(stocks, row, "name"))) << row;
+        EXPECT_TRUE(m_monitor->windowHandle()->mask().intersects(cell(stocks, row, "name"))) << row;
         // The marker column is empty for these rows: see-through.
         const QRect marker = cell(stocks, row, "tb");
-        EXPECT_FALSE(m_monitor->mask().contains(marker.center())) << row;
+        EXPECT_FALSE(m_monitor->windowHandle()->mask().contains(marker.center())) << row;
     }
 
     // More rows reshape the window once the grid has them; collapsing leaves only the icon.
     addStocks(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->mask().intersects(cell(stocks, 4, "name")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->windowHandle()->mask().intersects(cell(stocks, 4, "name")); }));
     m_monitor->showCollapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->mask().boundingRect().width() <= 35; }));
-    EXPECT_LE(m_monitor->mask().boundingRect().height(), 35);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->windowHandle()->mask().boundingRect().width() <= 35; }));
+    EXPECT_LE(m_monitor->windowHandle()->mask().boundingRect().height(), 35);
 }
 
 // The index rows once read "3288.71 -16.22-0.49": every value keeps a gap to its neighbours and

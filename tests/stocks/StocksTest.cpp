@@ -110,4 +110,29 @@ TEST_F(StocksTest, AddToWatchList)
     EXPECT_FALSE(IsOnWatchList(m_db, "sh600000"));
 }
 
+TEST_F(StocksTest, PagesTogetherAreTheWholeSearchInIdOrder)
+{
+    StockSearchPager pager(m_db);
+    for (const char* text : { "", "银行", "600", "%", "zzzzqqqq" }) {
+        std::vector<std::int64_t> whole;
+        for (const auto& row : SearchStocks(m_db, text))
+            whole.push_back(row.id);
+        std::sort(whole.begin(), whole.end());
+        std::vector<std::int64_t> paged;
+        std::int64_t after = 0;
+        for (;;) {
+            const auto page = pager.page(text, after, 150);
+            ASSERT_LE(page.size(), 150u) << text;
+            for (const auto& row : page) {
+                paged.push_back(row.id);
+                EXPECT_FALSE(row.code.empty()) << text;
+            }
+            if (page.size() < 150)
+                break;
+            after = page.back().id;
+        }
+        EXPECT_EQ(paged, whole) << text;
+    }
+}
+
 } // namespace

@@ -32,6 +32,15 @@ TEST(RoundToCents, ATieGoesAwayFromZeroAsTheDisplayShowsIt)
     EXPECT_FALSE(std::signbit(RoundToCents(-0.001)));
 }
 
+TEST(RoundToSignificant15, TheValueAsItsFifteenDigitsReadBack)
+{
+    for (double v : { 0.1 + 0.2, (10.2 - 10) * 1000, 100.49999999999999, -3.3000000000000003, 1e20, 1.5e-300,
+             123456789.123456789, -0.0, 0.0, 42.0 }) {
+        EXPECT_EQ(RoundToSignificant15(v), *ParseDecimal(FormatGeneral15(v))) << v;
+        EXPECT_FALSE(std::signbit(RoundToSignificant15(v)) && RoundToSignificant15(v) == 0) << v;
+    }
+}
+
 TEST(ParseUserValue, FiniteNotNegativeAndBelowTheLimit)
 {
     struct Case {

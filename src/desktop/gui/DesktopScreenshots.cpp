@@ -1,5 +1,6 @@
 #include "desktop/gui/DesktopScreenshots.h"
 
+#include "desktop/gui/ContentMask.h"
 #include "desktop/gui/DesktopMonitor.h"
 #include "desktop/gui/FloatingQuoteGrid.h"
 
@@ -18,7 +19,7 @@ bool saveOnBackdrop(QWidget& window, const QString& path)
 {
     if (window.layout())
         window.layout()->activate();
-    const QPixmap shot = window.grab();
+    const QPixmap shot = ContentMask::grabShaped(window);
     QImage image(shot.size(), QImage::Format_RGB32);
     image.setDevicePixelRatio(shot.devicePixelRatio());
     image.fill(QColor(0xE8, 0xEC, 0xF1));

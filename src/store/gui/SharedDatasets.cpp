@@ -1,5 +1,6 @@
 #include "store/gui/SharedDatasets.h"
 
+#include "quotes/Refresh.h"
 #include "stocks/WatchListEditing.h"
 #include "store/Database.h"
 #include "store/gui/DatasetModel.h"
@@ -7,6 +8,34 @@
 #include <QTimer>
 
 namespace tolvanik {
+
+WatchListBatchValues ToDatasetValues(WatchListBatch batch)
+{
+    static const QStringList fields = [] {
+        QStringList f;
+        for (const std::string& c : WatchListWrittenColumns())
+            f << QString::fromStdString(c);
+        return f;
+    }();
+    WatchListBatchValues out;
+    out.fields = fields;
+    out.ids.assign(batch.ids.begin(), batch.ids.end());
+    out.values.reserve(batch.values.size());
+    // The same types a read of the table gives, so an unchanged value compares equal.
+    for (const StoredValue& v : batch.values) {
+        if (const auto* d = std::get_if<double>(&v))
+            out.values.emplace_back(*d);
+        else if (const auto* i = std::get_if<std::int64_t>(&v))
+            out.values.push_back(QVariant::fromValue<qlonglong>(*i));
+        else if (const auto* t = std::get_if<std::string>(&v))
+            out.values.emplace_back(QString::fromStdString(*t));
+        else
+            out.values.emplace_back();
+    }
+    if (batch.monitoredIds)
+        out.monitoredIds = std::vector<qint64>(batch.monitoredIds->begin(), batch.monitoredIds->end());
+    return out;
+}
 
 SharedDatasets::SharedDatasets(QObject* parent)
     : QObject(parent)
@@ -70,10 +99,19 @@ void SharedDatasets::refreshAfterWatchListBatch()
     m_tempSs->reload();
 }
 
-void SharedDatasets::refreshAfterIndexBatch()
+void SharedDatasets::refreshAfterIndexBatch() { m_ssDp->reload(); }
+
+void SharedDatasets::applyWatchListBatch(const WatchListBatchValues& batch)
 {
-    m_ss->reload();
-    m_ssDp->reload();
+    if (!m_db)
+        return;
+    // The monitored rows are read when first shown and whenever the set the tick saw differs.
+    if (batch.monitoredIds && (!m_tempSs->isOpen() || m_tempSs->ids() != *batch.monitoredIds))
+        m_tempSs->reload();
+    for (DatasetModel* m : { m_ss, m_tempSs }) {
+        if (m->isOpen() && !m->applyValues(batch.fields, batch.ids, batch.values))
+            m->reload(); // a row it does not hold yet: rows came or went
+    }
 }
 
 void SharedDatasets::requestWatchListRefresh()

@@ -2,13 +2,28 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tolvanik {
 
 class Database;
 class DatasetModel;
+struct WatchListBatch;
+
+// What a watch-list batch wrote, as the datasets hold values; made on the worker thread so the
+// GUI thread only takes them over.
+struct WatchListBatchValues {
+    QStringList fields;
+    std::vector<qint64> ids;
+    std::vector<QVariant> values; // row after row, in the order of fields
+    std::optional<std::vector<qint64>> monitoredIds; // a tick's first batch: every monitored id
+};
+WatchListBatchValues ToDatasetValues(WatchListBatch batch);
 
 // The data module: the GUI thread's connection and the shared datasets the windows show.
 class SharedDatasets final : public QObject {
@@ -33,10 +48,13 @@ public:
     DatasetModel* monitoredStocks() const { return m_tempSs; } // monitored rows (opened by the first tick)
     DatasetModel* indices() const { return m_ssDp; } // the indices
 
-    // After each batch of the watch-list refresh: watchList and monitoredStocks re-read.
+    // watchList and monitoredStocks re-read (after a command changed the watch list).
     void refreshAfterWatchListBatch();
-    // After each batch of the index refresh: watchList and indices re-read.
+    // After each batch of the index refresh: the indices re-read.
     void refreshAfterIndexBatch();
+    // After each batch of the watch-list refresh: its values go into watchList and
+    // monitoredStocks, row by row; a set of monitored rows that changed is read again.
+    void applyWatchListBatch(const tolvanik::WatchListBatchValues& batch);
     // The same, once for any number of requests that arrive together (a long watch list sends
     // one per batch of 58): the re-read runs when the event loop next turns.
     void requestWatchListRefresh();
@@ -65,3 +83,5 @@ private:
 };
 
 } // namespace tolvanik
+
+Q_DECLARE_METATYPE(tolvanik::WatchListBatchValues)
