@@ -217,6 +217,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each line as soon as it is known, also into a file: a slow build may be stopped half way.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     // The offscreen platform cannot shape windows and says so at every change of shape.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
