@@ -1,0 +1,211 @@
+#include "widgets/GridLayoutModel.h"
+
+#include "store/gui/DatasetModel.h"
+
+namespace tolvanik {
+
+GridColumn Column(const char* field, const char* title, int width, const char* format)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.format = QString::fromUtf8(format);
+    return c;
+}
+
+GridColumn Hidden(GridColumn column)
+{
+    column.visible = false;
+    return column;
+}
+
+QString FormatCell(const QVariant& value, const QString& format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const auto type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
+        const double d = value.toDouble();
+        if (format == QLatin1String("#0.00"))
+            return QString::number(d, 'f', 2);
+        if (type == QMetaType::Double)
+            return QString::number(d, 'g', 15);
+        return QString::number(value.toLongLong());
+    }
+    return value.toString();
+}
+
+GridLayoutModel::GridLayoutModel(QObject* parent)
+    : QAbstractProxyModel(parent)
+{
+}
+
+void GridLayoutModel::setDataset(DatasetModel* dataset)
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    QAbstractProxyModel::setSourceModel(dataset);
+    if (dataset) {
+        connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(dataset, &QAbstractItemModel::modelReset, this, [this] {
+            rebuildMap();
+            endResetModel();
+        });
+        connect(dataset, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                if (columnCount() > 0)
+                    emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
+            });
+        // Rows that come or go are passed on as such, so views keep their selection and scroll.
+        connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        connect(dataset, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+        connect(dataset, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    }
+    rebuildMap();
+    endResetModel();
+}
+
+void GridLayoutModel::setColumns(std::vector<GridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    rebuildMap();
+    endResetModel();
+}
+
+void GridLayoutModel::rebuildMap()
+{
+    m_sourceColumn.clear();
+    for (const auto& c : m_columns)
+        m_sourceColumn.push_back(m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+}
+
+int GridLayoutModel::sourceColumn(int column) const
+{
+    return column >= 0 && column < static_cast<int>(m_sourceColumn.size())
+        ? m_sourceColumn[static_cast<std::size_t>(column)]
+        : -1;
+}
+
+int GridLayoutModel::columnOf(const QString& field) const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field == field)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString GridLayoutModel::text(int row, int column) const
+{
+    return data(index(row, column), Qt::DisplayRole).toString();
+}
+
+QModelIndex GridLayoutModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridLayoutModel::parent(const QModelIndex&) const { return {}; }
+
+int GridLayoutModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_dataset ? 0 : m_dataset->rowCount();
+}
+
+int GridLayoutModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QModelIndex GridLayoutModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || !m_dataset)
+        return {};
+    const int source = m_sourceColumn[static_cast<std::size_t>(proxyIndex.column())];
+    if (source < 0)
+        return {};
+    return m_dataset->index(proxyIndex.row(), source);
+}
+
+QModelIndex GridLayoutModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    for (std::size_t i = 0; i < m_sourceColumn.size(); ++i) {
+        if (m_sourceColumn[i] == sourceIndex.column())
+            return index(sourceIndex.row(), static_cast<int>(i));
+    }
+    return {};
+}
+
+QVariant GridLayoutModel::data(const QModelIndex& idx, int role) const
+{
+    if (!idx.isValid() || !m_dataset)
+        return {};
+    const GridColumn& col = m_columns[static_cast<std::size_t>(idx.column())];
+    const QModelIndex src = mapToSource(idx);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!src.isValid() || m_dataset->isCheckColumn(src.column()))
+            return {};
+        return FormatCell(m_dataset->value(idx.row(), src.column()), col.format);
+    case Qt::CheckStateRole:
+        return src.isValid() ? m_dataset->data(src, Qt::CheckStateRole) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(col.alignment);
+    case Qt::ForegroundRole: {
+        if (m_cellColor) {
+            QColor c = m_cellColor(*m_dataset, idx.row(), col.field);
+            if (c.isValid())
+                return c;
+        }
+        if (m_rowColor) {
+            QColor c = m_rowColor(*m_dataset, idx.row());
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridLayoutModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<std::size_t>(section)].title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags GridLayoutModel::flags(const QModelIndex& idx) const
+{
+    if (!idx.isValid())
+        return Qt::NoItemFlags;
+    const QModelIndex src = mapToSource(idx);
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (src.isValid())
+        f |= m_dataset->flags(src) & Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool GridLayoutModel::setData(const QModelIndex& idx, const QVariant& value, int role)
+{
+    const QModelIndex src = mapToSource(idx);
+    return src.isValid() && m_dataset->setData(src, value, role);
+}
+
+} // namespace tolvanik
