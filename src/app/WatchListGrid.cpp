@@ -35,10 +35,8 @@ std::vector<GridColumn> watchListColumns()
         col("wp", "外盘", 47), col("lds", "连跌数", 47), col("lzs", "连涨数", 42), col("cps", "持平数", 77),
         col("qs", "趋势", 54)
     };
-    for (auto& g : c) {
-        if (g.field == QLatin1String("lr"))
-            g.footerSum = true;
-    }
+    Q_ASSERT(c.size() == WatchListGrid::ColumnCount);
+    c[WatchListGrid::Profit].footerSum = true;
     return c;
 }
 
@@ -53,10 +51,8 @@ WatchListGrid::WatchListGrid(DatasetModel* watchList, QMenu* contextMenu, QWidge
     view->setObjectName(QStringLiteral("cxGridDBBandedTableView1"));
     m_grid->setDataset(watchList, watchListColumns());
     m_grid->setFooterVisible(true);
-    m_grid->layoutModel()->setCellColor([](const DatasetModel& data, int row, const QString& field) {
-        if (field != QLatin1String("qs"))
-            return QColor();
-        return data.value(row, field).toString() == QStringLiteral("↑") ? QColor(255, 0, 0) : QColor(0, 255, 0);
+    m_grid->layoutModel()->setCellColor(Trend, [](const GridLayoutModel& grid, int row) {
+        return grid.value(row, Trend).toString() == QStringLiteral("↑") ? QColor(255, 0, 0) : QColor(0, 255, 0);
     });
 
     // The selection shows only while the grid has the focus, in the tooltip colours with black text.

@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 
 #include "store/gui/DatasetModel.h"
+#include "widgets/GridCellDelegate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,64 +21,6 @@
 
 namespace tolvanik {
 
-// ---- CentredCheckDelegate ----------------------------------------------------------------
-
-QRect CentredCheckDelegate::checkRect(const QStyleOptionViewItem& option, const QWidget* widget)
-{
-    const QStyle* style = widget ? widget->style() : QApplication::style();
-    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
-    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
-    return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
-}
-
-void CentredCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const QVariant state = index.data(Qt::CheckStateRole);
-    if (!state.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    // The cell's background and selection first, then the box alone in the middle.
-    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    cell.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-    QStyleOptionViewItem box(option);
-    box.rect = checkRect(option, widget);
-    box.state &= ~QStyle::State_HasFocus;
-    box.state |= state.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
-}
-
-bool CentredCheckDelegate::editorEvent(
-    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
-{
-    const QVariant state = index.data(Qt::CheckStateRole);
-    if (!state.isValid() || !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick
-        || event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton
-            || !checkRect(option, option.widget).contains(mouse->position().toPoint()))
-            return false;
-        // The press and the double-click are taken so the view does not act on them; the release toggles.
-        if (event->type() != QEvent::MouseButtonRelease)
-            return true;
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Select)
-            return false;
-    } else {
-        return false;
-    }
-    const bool checked = state.value<Qt::CheckState>() == Qt::Checked;
-    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-}
-
 // ---- DataGrid ------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget* parent)
@@ -95,7 +38,7 @@ DataGrid::DataGrid(QWidget* parent)
     m_footer->hide();
     m_view->installEventFilter(this);
     m_view->setModel(m_layout);
-    m_view->setItemDelegate(new CentredCheckDelegate(m_view));
+    m_view->setItemDelegate(new GridCellDelegate(m_view));
     m_view->setShowGrid(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -290,7 +233,7 @@ void DataGrid::createFrozenView()
     m_frozen = new QTableView(m_view);
     m_frozen->setObjectName(m_view->objectName() + QStringLiteral("Frozen"));
     m_frozen->setModel(m_layout);
-    m_frozen->setItemDelegate(new CentredCheckDelegate(m_frozen));
+    m_frozen->setItemDelegate(new GridCellDelegate(m_frozen));
     m_frozen->setSelectionModel(m_view->selectionModel());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QIdentityProxyModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -15,22 +14,6 @@ class QLabel;
 namespace tolvanik {
 
 class DatasetModel;
-
-// Draws a check-box cell with its box in the middle of the cell, and toggles it on a click
-// inside the box or on the space key; other cells as the styled delegate draws them.
-class CentredCheckDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Where the box of a check-box cell is drawn.
-    static QRect checkRect(const QStyleOptionViewItem& option, const QWidget* widget);
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override;
-};
 
 // A read-only grid over a dataset (check-box columns stay clickable), with an optional footer
 // that sums the columns marked footerSum and averages those marked footerAverage. Keeps the

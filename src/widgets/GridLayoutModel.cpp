@@ -2,6 +2,8 @@
 
 #include "store/gui/DatasetModel.h"
 
+#include <algorithm>
+
 namespace tolvanik {
 
 GridColumn Column(const char* field, const char* title, int width, const char* format)
@@ -56,16 +58,23 @@ void GridLayoutModel::setDataset(DatasetModel* dataset)
         });
         connect(dataset, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                forgetCells(tl.row(), br.row());
                 if (columnCount() > 0)
                     emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
             });
         // Rows that come or go are passed on as such, so views keep their selection and scroll.
         connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-        connect(dataset, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(dataset, &QAbstractItemModel::rowsInserted, this, [this] {
+            forgetCells();
+            endInsertRows();
+        });
         connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
-        connect(dataset, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        connect(dataset, &QAbstractItemModel::rowsRemoved, this, [this] {
+            forgetCells();
+            endRemoveRows();
+        });
     }
     rebuildMap();
     endResetModel();
@@ -84,6 +93,67 @@ void GridLayoutModel::rebuildMap()
     m_sourceColumn.clear();
     for (const auto& c : m_columns)
         m_sourceColumn.push_back(m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+    m_cellColor.resize(m_columns.size());
+    forgetCells();
+}
+
+void GridLayoutModel::setRowColor(ColorRule color)
+{
+    m_rowColor = std::move(color);
+    forgetCells();
+}
+
+void GridLayoutModel::setCellColor(int column, ColorRule color)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_cellColor[static_cast<std::size_t>(column)] = std::move(color);
+    forgetCells();
+}
+
+void GridLayoutModel::forgetCells(int first, int last) const
+{
+    const std::size_t columns = m_columns.size();
+    const std::size_t cells = static_cast<std::size_t>(rowCount()) * columns;
+    if (last < 0 || m_filled.size() != cells) {
+        m_filled.assign(cells, 0);
+        m_texts.assign(cells, QString());
+        m_colors.assign(cells, QColor());
+        return;
+    }
+    const std::size_t from = static_cast<std::size_t>(std::max(first, 0)) * columns;
+    const std::size_t to = std::min(cells, static_cast<std::size_t>(last + 1) * columns);
+    if (from < to)
+        std::fill(m_filled.begin() + static_cast<std::ptrdiff_t>(from),
+            m_filled.begin() + static_cast<std::ptrdiff_t>(to), 0);
+}
+
+void GridLayoutModel::fillCell(int row, int column) const
+{
+    const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
+    const GridColumn& col = m_columns[static_cast<std::size_t>(column)];
+    const int source = m_sourceColumn[static_cast<std::size_t>(column)];
+    m_texts[at] = source < 0 || m_dataset->isCheckColumn(source)
+        ? QString()
+        : FormatCell(m_dataset->value(row, source), col.format);
+    QColor color;
+    if (const ColorRule& rule = m_cellColor[static_cast<std::size_t>(column)])
+        color = rule(*this, row);
+    if (!color.isValid() && m_rowColor)
+        color = m_rowColor(*this, row);
+    m_colors[at] = color;
+    m_filled[at] = 1;
+}
+
+bool GridLayoutModel::isCheckColumn(int column) const
+{
+    return m_dataset && m_dataset->isCheckColumn(sourceColumn(column));
+}
+
+QVariant GridLayoutModel::value(int row, int column) const
+{
+    const int source = sourceColumn(column);
+    return source < 0 || !m_dataset ? QVariant() : m_dataset->value(row, source);
 }
 
 int GridLayoutModel::sourceColumn(int column) const
@@ -102,9 +172,29 @@ int GridLayoutModel::columnOf(const QString& field) const
     return -1;
 }
 
-QString GridLayoutModel::text(int row, int column) const
+std::size_t GridLayoutModel::filledCell(int row, int column) const
 {
-    return data(index(row, column), Qt::DisplayRole).toString();
+    if (!m_dataset || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return npos;
+    const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
+    if (m_filled.size() <= at)
+        forgetCells();
+    if (!m_filled[at])
+        fillCell(row, column);
+    return at;
+}
+
+const QString& GridLayoutModel::text(int row, int column) const
+{
+    static const QString none;
+    const std::size_t at = filledCell(row, column);
+    return at == npos ? none : m_texts[at];
+}
+
+QColor GridLayoutModel::color(int row, int column) const
+{
+    const std::size_t at = filledCell(row, column);
+    return at == npos ? QColor() : m_colors[at];
 }
 
 QModelIndex GridLayoutModel::index(int row, int column, const QModelIndex& parent) const
@@ -157,23 +247,14 @@ QVariant GridLayoutModel::data(const QModelIndex& idx, int role) const
     case Qt::DisplayRole:
         if (!src.isValid() || m_dataset->isCheckColumn(src.column()))
             return {};
-        return FormatCell(m_dataset->value(idx.row(), src.column()), col.format);
+        return text(idx.row(), idx.column());
     case Qt::CheckStateRole:
         return src.isValid() ? m_dataset->data(src, Qt::CheckStateRole) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.alignment);
     case Qt::ForegroundRole: {
-        if (m_cellColor) {
-            QColor c = m_cellColor(*m_dataset, idx.row(), col.field);
-            if (c.isValid())
-                return c;
-        }
-        if (m_rowColor) {
-            QColor c = m_rowColor(*m_dataset, idx.row());
-            if (c.isValid())
-                return c;
-        }
-        return {};
+        const QColor c = color(idx.row(), idx.column());
+        return c.isValid() ? QVariant(c) : QVariant();
     }
     default:
         return {};

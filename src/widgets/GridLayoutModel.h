@@ -28,12 +28,14 @@ GridColumn Column(const char* field, const char* title, int width, const char* f
 // A column the grid keeps but does not show.
 GridColumn Hidden(GridColumn column);
 
-// Shows chosen fields of a dataset in a given order with titles, formats and colours.
+// Shows chosen fields of a dataset in a given order with titles, formats and colours. A cell's
+// text and colour are worked out once and kept until its row changes: views paint them often.
 class GridLayoutModel final : public QAbstractProxyModel {
     Q_OBJECT
 
 public:
-    using RowColor = std::function<QColor(const DatasetModel& data, int row)>;
+    // The colour of a row, or of one column's cells, from the row's values; invalid: the default.
+    using ColorRule = std::function<QColor(const GridLayoutModel& grid, int row)>;
 
     explicit GridLayoutModel(QObject* parent = nullptr);
     void setDataset(DatasetModel* dataset);
@@ -41,15 +43,19 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
-    void setRowColor(RowColor color) { m_rowColor = std::move(color); }
-    void setCellColor(std::function<QColor(const DatasetModel&, int row, const QString& field)> color)
-    {
-        m_cellColor = std::move(color);
-    }
+    void setRowColor(ColorRule color);
+    // A column's own colour goes before the row's.
+    void setCellColor(int column, ColorRule color);
     // The dataset's column behind a shown column, or -1; resolved once when the columns are set.
     int sourceColumn(int column) const;
+    // A column of check boxes: no text, a box for the stored flag.
+    bool isCheckColumn(int column) const;
+    // The stored value behind a cell.
+    QVariant value(int row, int column) const;
     // Text of a cell as the grid shows it.
-    QString text(int row, int column) const;
+    const QString& text(int row, int column) const;
+    // Colour of a cell's text; invalid: the view's own.
+    QColor color(int row, int column) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -64,12 +70,22 @@ public:
 
 private:
     void rebuildMap();
+    // Forgets the kept texts and colours of rows first..last; all of them when last < 0.
+    void forgetCells(int first = 0, int last = -1) const;
+    void fillCell(int row, int column) const;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // Where a cell's text and colour are kept, worked out first if need be; npos outside the grid.
+    std::size_t filledCell(int row, int column) const;
 
     DatasetModel* m_dataset = nullptr;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sourceColumn;
-    RowColor m_rowColor;
-    std::function<QColor(const DatasetModel&, int, const QString&)> m_cellColor;
+    ColorRule m_rowColor;
+    std::vector<ColorRule> m_cellColor; // per column
+    // Per cell, row by row: its text and colour, valid where m_filled says so.
+    mutable std::vector<QString> m_texts;
+    mutable std::vector<QColor> m_colors;
+    mutable std::vector<quint8> m_filled;
 };
 
 // Formats a stored value: "#0.00" gives two decimals, otherwise the shortest form.

@@ -11,6 +11,7 @@
 #include "store/gui/DatasetModel.h"
 #include "widgets/BandHeader.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridCellDelegate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -331,7 +332,7 @@ TEST_F(MainWindowGuiTest, SelectionSpansTheWholeRowAndCheckBoxesAreCentred)
         QStyleOptionViewItem option;
         option.rect = frozen->visualRect(model->index(0, model->columnOf(field)));
         option.widget = frozen;
-        const QRect box = CentredCheckDelegate::checkRect(option, frozen);
+        const QRect box = GridCellDelegate::checkRect(option, frozen);
         EXPECT_LE(std::abs(box.center().x() - option.rect.center().x()), 1) << field;
         // A click on the box toggles the stock's flag.
         const double before = queryNumber("SELECT check1 FROM t_ss WHERE code='sh600519'");

@@ -100,18 +100,6 @@ void MakeSeeThroughGrid(DataGrid& grid, int fontPixels, const QColor& titleColor
                             .arg(fontPixels));
 }
 
-void PlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
-    painter->save();
-    painter->setClipRect(cell.rect);
-    painter->setFont(cell.font);
-    painter->setPen(cell.palette.color(QPalette::Text));
-    painter->drawText(cell.rect.adjusted(1, 0, -1, 0), static_cast<int>(cell.displayAlignment), cell.text);
-    painter->restore();
-}
-
 std::vector<GridColumn> WithHiddenFields(std::vector<GridColumn> columns, const QStringList& tableFields)
 {
     QStringList shown;

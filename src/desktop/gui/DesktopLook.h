@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QPixmap>
 #include <QStringList>
-#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -24,16 +23,6 @@ QPixmap DesktopIconPixmap(int side);
 // A grid on a see-through window: no frame, no lines, no vertical scroll bar, transparent cells
 // and titles; titles bold in the given colour. Row height follows the font.
 void MakeSeeThroughGrid(DataGrid& grid, int fontPixels, const QColor& titleColor);
-
-// Draws a cell's text in its colour and alignment with no margin and no ellipsis, clipped to the
-// cell, as the old grid did: its narrow columns only fit their text that way.
-class PlainTextDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
 
 // The shown columns followed by a hidden column for every other field of the table.
 std::vector<GridColumn> WithHiddenFields(std::vector<GridColumn> columns, const QStringList& tableFields);

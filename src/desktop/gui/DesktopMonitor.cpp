@@ -10,6 +10,7 @@
 #include "store/gui/SharedDatasets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DatabaseMessages.h"
+#include "widgets/GridCellDelegate.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskbarHints.h"
 #include "widgets/WindowMover.h"
@@ -32,17 +33,21 @@ constexpr int kStripHeight = 35;
 constexpr int kIndexPanelHeight = 45;
 constexpr int kGridFontPixels = 16;
 
-// Shown only in full mode.
-const QStringList& fullModeFields()
-{
-    static const QStringList fields { QStringLiteral("zgj"), QStringLiteral("zdj"), QStringLiteral("zde"),
-        QStringLiteral("kpj"), QStringLiteral("ztj"), QStringLiteral("dtj") };
-    return fields;
-}
+// The stocks grid's columns, in the order they show; High to LimitDown only in full mode. The other
+// fields of the table follow, hidden.
+struct StockColumns {
+    enum Column { Marker, Name, Latest, ChangePercent, High, Low, ChangeAmount, Open, LimitUp, LimitDown, RiseAbove };
+};
+struct IndexColumns {
+    enum Column { Name, Value, ChangeAmount, ChangePercent, ColumnCount };
+};
 
-QColor rowTone(const DatasetModel& data, int row)
+// A row's colour follows its change in per cent.
+GridLayoutModel::ColorRule rowTone(int changePercent)
 {
-    return ToneColor(ToneOfChange(data.value(row, QStringLiteral("zdf")).toDouble()));
+    return [changePercent](const GridLayoutModel& grid, int row) {
+        return ToneColor(ToneOfChange(grid.value(row, changePercent).toDouble()));
+    };
 }
 
 QWidget* panel(QWidget* parent, const char* name)
@@ -136,7 +141,8 @@ void DesktopMonitor::buildGrids(SharedDatasets& data)
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setFocusPolicy(Qt::NoFocus);
-        view->setItemDelegate(new PlainTextDelegate(view));
+        // Narrow columns: their text fits only with no margin and no ellipsis.
+        view->setItemDelegate(new GridCellDelegate(view, GridCellDelegate::Placement::Plain));
         // Display only: presses fall through to the panel, as on a disabled grid.
         grid->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->setFocusPolicy(Qt::NoFocus);
@@ -147,22 +153,24 @@ void DesktopMonitor::buildGrids(SharedDatasets& data)
     std::vector<GridColumn> watchColumns { marker, Column("name", "名称", 79), Column("zxj", "最新价", 57),
         Column("zdf", "涨跌幅", 63), Hidden(Column("zgj", "最高价", 57)), Hidden(Column("zdj", "最低价", 60)),
         Hidden(Column("zde", "涨跌额", 58)), Hidden(Column("kpj", "开盘价", 61)), Hidden(Column("ztj", "涨停价", 56)),
-        Hidden(Column("dtj", "跌停价", 62)) };
+        Hidden(Column("dtj", "跌停价", 62)), Hidden(Column("jg", "涨过", 0)) };
+    Q_ASSERT(watchColumns.size() == StockColumns::RiseAbove + 1);
     m_stocksGrid->setDataset(
         data.monitoredStocks(), WithHiddenFields(std::move(watchColumns), data.watchList()->fields()));
-    m_stocksGrid->layoutModel()->setRowColor(rowTone);
-    m_stocksGrid->layoutModel()->setCellColor([](const DatasetModel& ds, int row, const QString& field) {
-        if (field != QLatin1String("tb"))
-            return QColor();
+    GridLayoutModel* stocks = m_stocksGrid->layoutModel();
+    stocks->setRowColor(rowTone(StockColumns::ChangePercent));
+    stocks->setCellColor(StockColumns::Marker, [](const GridLayoutModel& grid, int row) {
         return MarkerColor(ToneOfMarker(
-            ds.value(row, QStringLiteral("zxj")).toDouble(), ds.value(row, QStringLiteral("jg")).toDouble()));
+            grid.value(row, StockColumns::Latest).toDouble(), grid.value(row, StockColumns::RiseAbove).toDouble()));
     });
 
     GridColumn indexName = Column("name", "", 34);
     indexName.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    m_indicesGrid->setDataset(
-        data.indices(), { indexName, Column("zs", "", 78), Column("zde", "", 56), Column("zdf", "", 39) });
-    m_indicesGrid->layoutModel()->setRowColor(rowTone);
+    std::vector<GridColumn> indexColumns { indexName, Column("zs", "", 78), Column("zde", "", 56),
+        Column("zdf", "", 39) };
+    Q_ASSERT(indexColumns.size() == IndexColumns::ColumnCount);
+    m_indicesGrid->setDataset(data.indices(), std::move(indexColumns));
+    m_indicesGrid->layoutModel()->setRowColor(rowTone(IndexColumns::ChangePercent));
     m_indicesGrid->view()->horizontalHeader()->hide();
 }
 
@@ -304,9 +312,8 @@ void DesktopMonitor::showCollapsed()
 void DesktopMonitor::setCompactMode(bool compact)
 {
     m_compactModeAction->setChecked(compact);
-    const GridLayoutModel* layout = m_stocksGrid->layoutModel();
-    for (const QString& field : fullModeFields())
-        m_stocksGrid->view()->setColumnHidden(layout->columnOf(field), compact);
+    for (int column = StockColumns::High; column <= StockColumns::LimitDown; ++column)
+        m_stocksGrid->view()->setColumnHidden(column, compact);
     setBaseSize(compact ? kMonitorExpandedWidth : kMonitorFullWidth, m_baseSize.height(), true);
 }
 

@@ -90,13 +90,12 @@ DailyHistoryTab::DailyHistoryTab(
     // The footer row is there, with no summaries in it.
     m_grid->setFooterVisible(true);
     // A close below 5 is drawn in red; 5 itself, and a close that is not a number, keep the default.
-    m_grid->layoutModel()->setCellColor([](const DatasetModel& data, int row, const QString& field) {
-        if (field != QLatin1String("spj"))
-            return QColor();
-        const QVariant close = data.value(row, field);
+    const int close = m_grid->layoutModel()->columnOf(QStringLiteral("spj"));
+    m_grid->layoutModel()->setCellColor(close, [close](const GridLayoutModel& grid, int row) {
+        const QVariant value = grid.value(row, close);
         bool number = false;
-        const double value = close.toDouble(&number);
-        return !close.isNull() && number && value < 5 ? QColor(255, 0, 0) : QColor();
+        const double price = value.toDouble(&number);
+        return !value.isNull() && number && price < 5 ? QColor(255, 0, 0) : QColor();
     });
     if (contextMenu) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
