@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -211,6 +212,41 @@ KeystrokeFigures measureKeystrokes(Window& w)
     return { times[times.size() / 2], times.back() };
 }
 
+// With --slow-events, every event the GUI thread took longer than 8 ms over is printed with its
+// receiver: where the stalls come from.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool reportSlowEvents = false;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!reportSlowEvents || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const int type = event->type();
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = t.nsecsElapsed() / 1e6;
+        static const double threshold
+            = qEnvironmentVariableIsSet("SLOW_MS") ? qEnvironmentVariable("SLOW_MS").toDouble() : 8;
+        static QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        if (ms > threshold)
+            std::fprintf(stderr, "slow event at %.1f: %.1f ms: type %d to %s \"%s\"\n", clock.nsecsElapsed() / 1e6, ms,
+                type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,7 +255,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each line as soon as it is known, also into a file: a slow build may be stopped half way.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // The offscreen platform cannot shape windows and says so at every change of shape.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (!message.startsWith(QLatin1String("This plugin does not support")))
@@ -246,6 +282,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg.rfind("--ticks-1000=", 0) == 0)
             ticks1000 = std::max(1, std::atoi(arg.c_str() + 13));
+        else if (arg == "--slow-events")
+            app.reportSlowEvents = true;
     }
 
     for (int stocks : { 100, 1000 }) {

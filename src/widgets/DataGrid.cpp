@@ -177,18 +177,26 @@ bool DataGrid::fitRows(int first, int last)
         }
         return width;
     };
+    // Names come back tick after tick: each is measured once.
+    if (m_textWidths.size() > 20000)
+        m_textWidths.clear();
+    const auto width = [&](const QString& text) {
+        auto it = m_textWidths.constFind(text);
+        if (it == m_textWidths.constEnd())
+            it = m_textWidths.insert(text, measure.cells.horizontalAdvance(text));
+        return *it;
+    };
     bool changed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].width <= 0)
             continue;
         const int section = static_cast<int>(i);
-        const int room = m_fittedWidths[i] - measure.padding;
         int widest = 0;
+        const int room = m_fittedWidths[i] - measure.padding;
         for (int row = first; row <= last; ++row) {
-            const QString text = m_layout->text(row, section);
-            if (bound(text) <= room)
-                continue;
-            widest = std::max(widest, measure.cells.horizontalAdvance(text));
+            const QString& text = m_layout->text(row, section);
+            if (bound(text) > room)
+                widest = std::max(widest, width(text));
         }
         const int width = std::max(m_fittedWidths[i], widest + measure.padding);
         if (width == m_fittedWidths[i])
@@ -325,6 +333,7 @@ void DataGrid::updateFrozenGeometry()
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::FontChange) {
+        m_textWidths.clear();
         m_charAdvances.clear();
         fitColumnsToValues(); // widths are measured at the font in use
     }

@@ -3,6 +3,7 @@
 #include "widgets/GridLayoutModel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QTableView>
 
@@ -83,6 +84,7 @@ private:
     int m_frozenCount = 0;
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
     std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
+    QHash<QString, int> m_textWidths; // texts measured at the view's font
     // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
     // touches only the rows it changed.
     struct FooterColumn {

@@ -112,8 +112,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QTextLine line = laid.layout->lineAt(0);
     if (styled) {
         // Whole pixels, as the style places its text: the line is as wide as the room.
-        at = QStyle::alignedRect(option.direction, alignment,
-            QSize(room.width(), static_cast<int>(line.height())), room)
+        at = QStyle::alignedRect(
+            option.direction, alignment, QSize(room.width(), static_cast<int>(line.height())), room)
                  .topLeft();
     } else {
         // Exactly, as QPainter::drawText places a line in a rectangle.

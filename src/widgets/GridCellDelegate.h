@@ -4,8 +4,8 @@
 #include <QHash>
 #include <QTextLayout>
 
-#include <memory>
 #include <QStyledItemDelegate>
+#include <memory>
 
 namespace tolvanik {
 
@@ -43,7 +43,8 @@ private:
         qreal natural = 0; // the width the characters take
         qreal height = 0; // the line's exact height
     };
-    const LaidOut& laidOut(const QString& text, int width, Qt::Alignment alignment, const QStyleOptionViewItem& option) const;
+    const LaidOut& laidOut(
+        const QString& text, int width, Qt::Alignment alignment, const QStyleOptionViewItem& option) const;
 
     Placement m_placement;
     struct Key {

@@ -3,6 +3,8 @@
 #include "store/gui/DatasetModel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace tolvanik {
 
@@ -22,6 +24,44 @@ GridColumn Hidden(GridColumn column)
     return column;
 }
 
+namespace {
+
+// The text QString::number(value, 'f', 2) or (value, 'g', 15) gives, without its slow path: every
+// changed cell of every grid is formatted again on each tick. std::to_chars rounds exact ties to
+// even where Qt rounds them away from zero, and writes a sign on zero; both are settled here, and
+// the rare value that may be a tie at fifteen digits is left to Qt.
+QString FormatDouble(double value, bool twoDecimals)
+{
+    const auto qt = [&] { return QString::number(value, twoDecimals ? 'f' : 'g', twoDecimals ? 2 : 15); };
+    if (!std::isfinite(value))
+        return qt();
+    if (value == 0)
+        value = 0; // no "-0"
+    char text[400];
+    if (twoDecimals) {
+        // Exact ties at the third decimal are the odd multiples of 1/8.
+        const double eighths = value * 8;
+        double rounded = value;
+        if (std::abs(value) < 1e15 && eighths == std::trunc(eighths) && std::fmod(eighths, 2) != 0)
+            rounded = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+        const auto [end, error] = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2);
+        return error == std::errc() ? QString::fromLatin1(text, end - text) : qt();
+    }
+    // A value whose shortest exact form has at most fifteen digits prints those digits.
+    const auto [shortEnd, shortError] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    if (shortError != std::errc())
+        return qt();
+    int digits = 0;
+    for (const char* c = text; c < shortEnd && *c != 'e'; ++c)
+        digits += *c >= '0' && *c <= '9';
+    if (digits > 15)
+        return qt();
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return error == std::errc() ? QString::fromLatin1(text, end - text) : qt();
+}
+
+} // namespace
+
 QString FormatCell(const QVariant& value, const QString& format)
 {
     if (!value.isValid() || value.isNull())
@@ -30,9 +70,9 @@ QString FormatCell(const QVariant& value, const QString& format)
     if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
         const double d = value.toDouble();
         if (format == QLatin1String("#0.00"))
-            return QString::number(d, 'f', 2);
+            return FormatDouble(d, true);
         if (type == QMetaType::Double)
-            return QString::number(d, 'g', 15);
+            return FormatDouble(d, false);
         return QString::number(value.toLongLong());
     }
     return value.toString();

@@ -112,6 +112,21 @@ protected:
         EXPECT_EQ(m_grid.footerText(QStringLiteral("lr")), QString::number(profitOverTable(), 'f', 2));
     }
 
+    // Every cell the grid shows, as kept between paints, equals its stored value formatted now.
+    void expectGridTextsAreFresh()
+    {
+        const GridLayoutModel* layout = m_grid.layoutModel();
+        const DatasetModel* list = m_data.watchList();
+        ASSERT_EQ(layout->rowCount(), list->rowCount());
+        for (int r = 0; r < layout->rowCount(); ++r) {
+            for (int c = 0; c < layout->columnCount(); ++c) {
+                const GridColumn& column = layout->columns()[static_cast<std::size_t>(c)];
+                EXPECT_EQ(layout->text(r, c), FormatCell(list->value(r, column.field), column.format))
+                    << column.field.toStdString() << " row " << r;
+            }
+        }
+    }
+
     static constexpr const char* kCodes[] = { "sh600000", "sh600036", "sh600519", "sz000001", "sz000002", "sz000858" };
 
     TempDir m_dir;
@@ -153,6 +168,7 @@ TEST_F(DatasetModelTest, ABatchChangesExactlyItsRowsAndKeepsTheSelection)
     EXPECT_EQ(reset.size(), 0);
     EXPECT_EQ(m_grid.selectedId(), selected);
     expectFooterIsTheTableSum();
+    expectGridTextsAreFresh();
 
     // The same values again change nothing.
     changed.clear();
@@ -192,6 +208,7 @@ TEST_F(DatasetModelTest, RowsThatComeAndGoAreInsertedAndRemovedAndTheFooterFollo
     EXPECT_EQ(m_grid.selectedId(), selected);
     expectFooterIsTheTableSum();
     EXPECT_EQ(m_grid.footerValue(QStringLiteral("lr")), 50 + 225 - 450);
+    expectGridTextsAreFresh();
 
     auto remove = db().prepare("DELETE FROM t_ss WHERE code = ?1");
     remove.bind(1, "sh600000").execute();
@@ -202,6 +219,8 @@ TEST_F(DatasetModelTest, RowsThatComeAndGoAreInsertedAndRemovedAndTheFooterFollo
     expectFooterIsTheTableSum();
     EXPECT_EQ(m_grid.footerValue(QStringLiteral("lr")), 225 - 450);
     EXPECT_EQ(reset.size(), 0) << "no reset: selection and scroll stay by themselves";
+    // Rows moved up by the removal show their own texts, not those of the rows once there.
+    expectGridTextsAreFresh();
 }
 
 TEST_F(DatasetModelTest, TickValuesEqualWhatTheTableHolds)
@@ -274,6 +293,22 @@ TEST_F(DatasetModelTest, TheSearchListIsHandedOnPageByPage)
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->value(0, QStringLiteral("code")).toString(), QStringLiteral("sh600519"));
     check();
+}
+
+TEST(FormatCell, NumbersReadAsQtWritesThem)
+{
+    // The grids format every changed cell on each tick with a faster writer than QString::number;
+    // the texts must stay what QString::number gives.
+    const double values[] = { 0.0, -0.0, 1.0, 0.1, 0.125, 10.125, 1438.94, -1.005, 2.675, 1e-7, 123456789.125, 1e15,
+        1e16, 1.5e21, -3.25e-5, 99.995, 0.3 + 0.6, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -0.001, -0.004, -0.005,
+        -0.125, 0.375, 1e-5, 123456.789012345, 0.0001, 1234567890123456.0 };
+    for (double v : values) {
+        EXPECT_EQ(FormatCell(v, QStringLiteral("#0.00")), QString::number(v, 'f', 2)) << v;
+        EXPECT_EQ(FormatCell(v, QString()), QString::number(v, 'g', 15)) << v;
+    }
+    EXPECT_EQ(FormatCell(QVariant::fromValue<qlonglong>(-42), QString()), "-42");
+    EXPECT_EQ(FormatCell(QVariant::fromValue<qlonglong>(7), QStringLiteral("#0.00")), "7.00");
+    EXPECT_EQ(FormatCell(QVariant(), QString()), QString());
 }
 
 TEST(ContentMaskRegion, OpaquePixelsInBandsAndAPartEqualsTheWhole)
