@@ -223,7 +223,10 @@ public:
     {
         if (!reportSlowEvents || m_depth > 0)
             return QApplication::notify(receiver, event);
+        // Taken before: the event may delete its receiver (DeferredDelete).
         const int type = event->type();
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         ++m_depth;
         QElapsedTimer t;
         t.start();
@@ -239,7 +242,7 @@ public:
         }();
         if (ms > threshold)
             std::fprintf(stderr, "slow event at %.1f: %.1f ms: type %d to %s \"%s\"\n", clock.nsecsElapsed() / 1e6, ms,
-                type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+                type, className, qPrintable(name));
         return result;
     }
 

@@ -46,7 +46,7 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
     if (it != m_texts.end())
         return *it;
     LaidOut laid;
-    laid.layout = std::make_shared<QTextLayout>(text, option.font);
+    QTextLayout layout(text, option.font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     if (m_placement == Placement::Styled) {
@@ -54,17 +54,20 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
     }
-    laid.layout->setTextOption(textOption);
-    laid.layout->setCacheEnabled(true);
-    laid.layout->beginLayout();
-    QTextLine line = laid.layout->createLine();
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
     if (line.isValid()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, 0));
         laid.natural = line.naturalTextWidth();
+        laid.advance = line.horizontalAdvance();
+        laid.lineHeight = static_cast<int>(line.height());
         laid.height = line.ascent() + line.descent();
     }
-    laid.layout->endLayout();
+    layout.endLayout();
+    // Drawn as glyph runs: drawing the line again would look its fonts up for every item.
+    laid.glyphs = layout.glyphRuns();
     return *m_texts.insert(key, laid);
 }
 
@@ -109,19 +112,16 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         pen = option.palette.color(group, QPalette::Text);
 
     QPointF at;
-    const QTextLine line = laid.layout->lineAt(0);
     if (styled) {
         // Whole pixels, as the style places its text: the line is as wide as the room.
-        at = QStyle::alignedRect(
-            option.direction, alignment, QSize(room.width(), static_cast<int>(line.height())), room)
-                 .topLeft();
+        at = QStyle::alignedRect(option.direction, alignment, QSize(room.width(), laid.lineHeight), room).topLeft();
     } else {
         // Exactly, as QPainter::drawText places a line in a rectangle.
         qreal x = 0;
         if (alignment & Qt::AlignRight)
-            x = room.width() - line.horizontalAdvance();
+            x = room.width() - laid.advance;
         else if (alignment & Qt::AlignHCenter)
-            x = (room.width() - line.horizontalAdvance()) / 2;
+            x = (room.width() - laid.advance) / 2;
         qreal y = 0;
         if (alignment & Qt::AlignBottom)
             y = room.height() - laid.height;
@@ -133,7 +133,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(pen);
     if (!styled)
         painter->setClipRect(option.rect, Qt::IntersectClip);
-    line.draw(painter, at);
+    for (const QGlyphRun& run : laid.glyphs)
+        painter->drawGlyphRun(at, run);
     painter->restore();
 }
 

@@ -39,8 +39,10 @@ private:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QVariant& state) const;
     // A text laid out on one line of a given width, from the cache when it was laid out before.
     struct LaidOut {
-        std::shared_ptr<QTextLayout> layout;
+        QList<QGlyphRun> glyphs; // as the line would draw them, from the line's left top
         qreal natural = 0; // the width the characters take
+        qreal advance = 0; // the line's advance, as QPainter::drawText aligns it
+        int lineHeight = 0; // the line's height in whole pixels, as the style aligns it
         qreal height = 0; // the line's exact height
     };
     const LaidOut& laidOut(

@@ -1,62 +1,68 @@
 #include "desktop/gui/ContentMask.h"
 
-#include <QAbstractItemView>
+#include <QBackingStore>
 #include <QEvent>
-#include <QHeaderView>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QTableView>
-#include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <vector>
 
 namespace tolvanik {
 
+// A child over the whole window that draws nothing. Painted last, it sees the window's pixels
+// in the backing store once all else has drawn, before they are flushed to the screen.
+class PaintWatcher final : public QWidget {
+public:
+    PaintWatcher(QWidget& window, ContentMask& mask)
+        : QWidget(&window)
+        , m_mask(mask)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window.rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // The engine paints on the device this paint goes to: the backing store, or a grab's pixmap.
+        QPainter painter(this);
+        const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const QPoint offset = painter.deviceTransform().map(QPoint(0, 0));
+        painter.end();
+        m_mask.takePainted(event->region(), device, offset);
+    }
+
+private:
+    ContentMask& m_mask;
+};
+
 ContentMask::ContentMask(QWidget& window)
     : QObject(&window)
     , m_window(window)
+    , m_watcher(new PaintWatcher(window, *this))
 {
     window.installEventFilter(this);
 }
 
-void ContentMask::watch(QAbstractItemView* view)
-{
-    QAbstractItemModel* model = view->model();
-    const auto reshape = [this] { schedule(); };
-    connect(model, &QAbstractItemModel::modelReset, this, reshape);
-    // New values reshape only where their rows show, if they show at all.
-    connect(model, &QAbstractItemModel::dataChanged, this, [this, view](const QModelIndex& tl, const QModelIndex& br) {
-        const QRect area = changedRowsArea(view, tl.row(), br.row());
-        if (!area.isEmpty())
-            scheduleArea(area);
-    });
-    connect(model, &QAbstractItemModel::rowsInserted, this, reshape);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, reshape);
-    connect(model, &QAbstractItemModel::layoutChanged, this, reshape);
-    if (auto* table = qobject_cast<QTableView*>(view)) {
-        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, reshape);
-        connect(table->horizontalHeader(), &QHeaderView::geometriesChanged, this, reshape);
-    }
-    if (view->selectionModel())
-        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, reshape);
-    view->viewport()->installEventFilter(this);
-}
-
 bool ContentMask::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != &m_window)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::UpdateRequest:
-        // Shaped just before the new content is painted, so the window system gets both at once:
-        // no moment shows new text through an old shape (black where the old text was).
-        if (watched == &m_window && m_pending)
-            update();
-        break;
-    case QEvent::Show:
     case QEvent::Resize:
-    case QEvent::LayoutRequest:
-        schedule();
+        m_watcher->setGeometry(m_window.rect());
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::Show:
+        // Kept on top, so that it is painted after every other child.
+        m_watcher->raise();
         break;
     default:
         break;
@@ -64,81 +70,64 @@ bool ContentMask::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ContentMask::schedule()
+void ContentMask::takePainted(const QRegion& area, const QPaintDevice* device, const QPoint& offset)
 {
-    m_whole = true;
-    scheduleArea({});
-}
-
-void ContentMask::scheduleArea(const QRect& area)
-{
-    m_area |= area;
-    if (m_pending)
+    const QRect part = area.boundingRect() & m_window.rect();
+    if (part.isEmpty())
         return;
-    m_pending = true;
-    // After the views have laid out the change, once for any number of changes.
-    QTimer::singleShot(0, this, [this] {
-        if (m_pending)
-            update();
-    });
-}
-
-QRect ContentMask::changedRowsArea(QAbstractItemView* view, int first, int last) const
-{
-    const QAbstractItemModel* model = view->model();
-    if (!model || first < 0 || last < first || model->columnCount() == 0 || !view->isVisible())
-        return {};
-    QRect rows;
-    if (auto* table = qobject_cast<QTableView*>(view)) {
-        const int top = table->rowViewportPosition(first);
-        const int bottom = table->rowViewportPosition(last) + table->rowHeight(last);
-        rows = QRect(0, top, view->viewport()->width(), bottom - top);
+    // Only a paint into the window's own backing store shows what the screen will; a grab or a
+    // render elsewhere does not.
+    QBackingStore* store = m_window.backingStore();
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    QRegion painted;
+    if (image->hasAlphaChannel() && image->devicePixelRatio() == 1 && offset == QPoint()) {
+        painted = opaqueRegion(*image, part);
     } else {
-        rows = view->visualRect(model->index(first, 0)) | view->visualRect(model->index(last, 0));
-        rows.setLeft(0);
-        rows.setRight(view->viewport()->width() - 1);
+        // No see-through pixels to read (no alpha) or scaled ones: draw the part aside instead.
+        painted = paintedRegion(m_window, part);
     }
-    rows &= view->viewport()->rect();
-    if (rows.isEmpty())
-        return {};
-    return QRect(view->viewport()->mapTo(&m_window, rows.topLeft()), rows.size());
+    apply(part, painted);
 }
 
-QRegion ContentMask::opaqueRegion(const QImage& source)
+QRegion ContentMask::opaqueRegion(const QImage& source, const QRect& area)
 {
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
         ? source
         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect part = area.isNull() ? image.rect() : area & image.rect();
     // Runs of opaque pixels row by row; a row with the same runs as the one above only makes that
     // band taller. The result is the banded form QRegion keeps, so it is taken over as it is.
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> runs;
     std::vector<std::pair<int, int>> bandRuns;
-    int bandTop = 0;
+    int bandTop = part.top();
     const auto closeBand = [&](int bottom) {
         for (const auto& [left, right] : bandRuns)
             rects.emplace_back(QPoint(left, bandTop), QPoint(right, bottom));
     };
-    for (int y = 0; y < image.height(); ++y) {
+    const auto opaque = [](QRgb pixel) { return qAlpha(pixel) >= 128; };
+    for (int y = part.top(); y <= part.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         runs.clear();
-        for (int x = 0; x < image.width();) {
-            if (qAlpha(line[x]) < 128) {
+        for (int x = part.left(); x <= part.right();) {
+            if (!opaque(line[x])) {
                 ++x;
                 continue;
             }
             const int left = x;
-            while (x < image.width() && qAlpha(line[x]) >= 128)
+            while (x <= part.right() && opaque(line[x]))
                 ++x;
             runs.emplace_back(left, x - 1);
         }
-        if (y > 0 && runs == bandRuns)
+        if (y > part.top() && runs == bandRuns)
             continue;
         closeBand(y - 1);
         bandRuns = runs;
         bandTop = y;
     }
-    closeBand(image.height() - 1);
+    closeBand(part.bottom());
     QRegion region;
     if (!rects.empty())
         region.setRects(rects.data(), static_cast<int>(rects.size()));
@@ -170,20 +159,12 @@ QRegion ContentMask::paintedRegion(QWidget& window, const QRect& area)
     return opaqueRegion(image).translated(part.topLeft());
 }
 
-void ContentMask::update()
+void ContentMask::update() { apply(m_window.rect(), paintedRegion(m_window)); }
+
+void ContentMask::apply(const QRect& area, const QRegion& painted)
 {
-    m_pending = false;
-    const bool whole = m_whole || m_region.isEmpty();
-    const QRect area = m_area;
-    m_whole = false;
-    m_area = {};
-    QRegion region;
-    if (whole) {
-        region = paintedRegion(m_window);
-    } else {
-        const QRect part = area & m_window.rect();
-        region = m_region.subtracted(QRegion(part)).united(paintedRegion(m_window, part));
-    }
+    QRegion region = m_region.subtracted(QRegion(area)).united(painted);
+    region &= m_window.rect();
     for (QWidget* part : m_solidParts) {
         if (part->isVisible())
             region += QRect(part->mapTo(&m_window, QPoint(0, 0)), part->size());
@@ -195,7 +176,7 @@ void ContentMask::update()
     // this many-rectangle region, which costs more than the painting itself.
     QWindow* native = m_window.windowHandle();
     if (!native)
-        return; // shaped when it is shown
+        return; // shaped when it is first painted
     m_region = region;
     if (region != native->mask())
         native->setMask(region);

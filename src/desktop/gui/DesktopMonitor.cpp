@@ -111,8 +111,6 @@ DesktopMonitor::DesktopMonitor(SharedDatasets& data)
     connect(m_mover, &WindowMover::moveRequested, this, &DesktopMonitor::moveRequested);
     connect(m_shaker, &ShakeAnimator::finished, this, &DesktopMonitor::shakeFinished);
 
-    m_mask->watch(m_stocksGrid->view());
-    m_mask->watch(m_indicesGrid->view());
     m_mask->addSolidPart(m_icon);
     connect(m_stocksGrid, &DataGrid::contentSizeChanged, this, &DesktopMonitor::fitToContent);
     connect(m_indicesGrid, &DataGrid::contentSizeChanged, this, &DesktopMonitor::fitToContent);

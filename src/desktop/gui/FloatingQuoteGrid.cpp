@@ -75,7 +75,6 @@ FloatingQuoteGrid::FloatingQuoteGrid(SharedDatasets& data)
     m_mover->watch(m_grid->view()->verticalHeader(), Qt::AllButtons);
     connect(m_mover, &WindowMover::moveRequested, this, &FloatingQuoteGrid::moveRequested);
 
-    m_mask->watch(m_grid->view());
     m_mask->addSolidPart(m_icon);
     connect(m_grid, &DataGrid::contentSizeChanged, this, &FloatingQuoteGrid::fitToContent);
     fitToContent();
