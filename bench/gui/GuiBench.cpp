@@ -308,6 +308,10 @@ int main(int argc, char** argv)
                 k.worstMs);
             add("keystroke_median", k.medianMs, "ms");
             add("keystroke_worst", k.worstMs, "ms");
+            // SMAPS_COPY=FILE keeps the mappings behind the figure, to see where the memory goes.
+            if (!qEnvironmentVariableIsEmpty("SMAPS_COPY"))
+                std::ofstream(qEnvironmentVariable("SMAPS_COPY").toStdString())
+                    << std::ifstream("/proc/self/smaps").rdbuf();
             const double privateMB = procKiB("/proc/self/smaps_rollup", { "Private_Clean", "Private_Dirty" }) / 1024.0;
             const double residentMB = procKiB("/proc/self/status", { "VmRSS" }) / 1024.0;
             std::printf("memory with %d stocks: private %.1f MB, resident %.1f MB\n", stocks, privateMB, residentMB);

@@ -53,13 +53,14 @@ DataGrid::DataGrid(QWidget* parent)
         fitColumnsToValues();
     });
     // Only the rows a change names are measured and summed again: a batch costs what it changed.
-    connect(m_layout, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& tl, const QModelIndex& br) { onRowsChanged(tl.row(), br.row()); });
+    connect(m_layout, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        onCellsChanged(tl.row(), br.row(), tl.column(), br.column());
+    });
     connect(m_layout, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (FooterColumn& f : m_footerColumns)
             f.values.insert(f.values.begin() + first, static_cast<std::size_t>(last - first + 1), 0.0);
         updateFooterRows(first, last);
-        fitRows(first, last);
+        fitRows(first, last, 0, m_layout->columnCount() - 1);
         emit contentSizeChanged();
     });
     connect(m_layout, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
@@ -99,10 +100,8 @@ void DataGrid::setDataset(DatasetModel* dataset, std::vector<GridColumn> columns
     fitColumnsToValues();
 }
 
-namespace {
-
 // What a grid needs to measure its cells: the fonts and the room around a value.
-struct CellMeasure {
+struct DataGrid::CellMeasure {
     QFontMetrics cells;
     QFontMetrics titles;
     int padding;
@@ -120,11 +119,19 @@ struct CellMeasure {
     }
 };
 
-} // namespace
+DataGrid::~DataGrid() = default;
+
+const DataGrid::CellMeasure& DataGrid::measure() const
+{
+    // Made once per font: a batch asks for it once per changed column.
+    if (!m_measure)
+        m_measure = std::make_unique<CellMeasure>(*m_view);
+    return *m_measure;
+}
 
 int DataGrid::neededWidth(int column) const
 {
-    const CellMeasure measure(*m_view);
+    const CellMeasure& measure = this->measure();
     int widest = 0;
     const QString title = m_layout->headerData(column, Qt::Horizontal).toString();
     // A blank title (the alert marker's) asks for no room.
@@ -153,14 +160,14 @@ void DataGrid::fitColumnsToValues()
     emit contentSizeChanged();
 }
 
-bool DataGrid::fitRows(int first, int last)
+bool DataGrid::fitRows(int first, int last, int firstColumn, int lastColumn)
 {
     const auto& columns = m_layout->columns();
     if (m_fittedWidths.size() != columns.size()) {
         fitColumnsToValues();
         return true;
     }
-    const CellMeasure measure(*m_view);
+    const CellMeasure& measure = this->measure();
     if (m_charAdvances.empty())
         m_charAdvances.assign(128, -1);
     // A generous bound from the characters' own advances settles most values without laying
@@ -187,7 +194,8 @@ bool DataGrid::fitRows(int first, int last)
         return *it;
     };
     bool changed = false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(firstColumn, 0));
+         i < columns.size() && static_cast<int>(i) <= lastColumn; ++i) {
         if (columns[i].width <= 0)
             continue;
         const int section = static_cast<int>(i);
@@ -208,12 +216,14 @@ bool DataGrid::fitRows(int first, int last)
     return changed;
 }
 
-void DataGrid::onRowsChanged(int first, int last)
+void DataGrid::onCellsChanged(int first, int last, int firstColumn, int lastColumn)
 {
     if (first < 0 || last < first)
         return;
-    updateFooterRows(first, last);
-    if (fitRows(first, last))
+    if (std::any_of(m_footerColumns.begin(), m_footerColumns.end(),
+            [&](const FooterColumn& f) { return f.column >= firstColumn && f.column <= lastColumn; }))
+        updateFooterRows(first, last);
+    if (fitRows(first, last, firstColumn, lastColumn))
         emit contentSizeChanged();
 }
 
@@ -335,6 +345,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view && event->type() == QEvent::FontChange) {
         m_textWidths.clear();
         m_charAdvances.clear();
+        m_measure.reset();
         fitColumnsToValues(); // widths are measured at the font in use
     }
     if (watched == m_view || watched == m_view->viewport()) {

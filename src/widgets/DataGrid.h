@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -24,6 +25,7 @@ class DataGrid final : public QWidget {
 
 public:
     explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
     void setDataset(DatasetModel* dataset, std::vector<GridColumn> columns);
     QTableView* view() const { return m_view; }
     GridLayoutModel* layoutModel() const { return m_layout; }
@@ -62,16 +64,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct CellMeasure;
+    const CellMeasure& measure() const;
     void createFrozenView();
     void updateFrozenGeometry();
     void syncFrozenPalette();
-    // Widens the columns for the values of rows first..last; true when a width changed.
-    bool fitRows(int first, int last);
+    // Widens the given columns for the values of rows first..last; true when a width changed.
+    bool fitRows(int first, int last, int firstColumn, int lastColumn);
     // The footer's per-row values of rows first..last re-read, the totals recomputed from them.
     void updateFooterRows(int first, int last);
     void rebuildFooterValues();
     void placeFooter();
-    void onRowsChanged(int first, int last);
+    void onCellsChanged(int first, int last, int firstColumn, int lastColumn);
     void rememberSelection();
     void restoreSelection();
 
@@ -85,6 +89,7 @@ private:
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
     std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
     QHash<QString, int> m_textWidths; // texts measured at the view's font
+    mutable std::unique_ptr<CellMeasure> m_measure; // at the view's font, made when first needed
     // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
     // touches only the rows it changed.
     struct FooterColumn {

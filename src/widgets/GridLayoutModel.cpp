@@ -96,12 +96,7 @@ void GridLayoutModel::setDataset(DatasetModel* dataset)
             rebuildMap();
             endResetModel();
         });
-        connect(dataset, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
-                forgetCells(tl.row(), br.row());
-                if (columnCount() > 0)
-                    emit dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1), roles);
-            });
+        connect(dataset, &QAbstractItemModel::dataChanged, this, &GridLayoutModel::onSourceChanged);
         // Rows that come or go are passed on as such, so views keep their selection and scroll.
         connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
@@ -137,6 +132,44 @@ void GridLayoutModel::rebuildMap()
     forgetCells();
 }
 
+void GridLayoutModel::onSourceChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    const int columns = columnCount();
+    if (columns == 0)
+        return;
+    // The fields that changed: those the dataset names, or all in the announced range.
+    const std::vector<int>& named = m_dataset->changedColumns();
+    const auto fieldChanged = [&](int source) {
+        if (source < topLeft.column() || source > bottomRight.column())
+            return false;
+        return named.empty() || std::binary_search(named.begin(), named.end(), source);
+    };
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    forgetChanged(first, last, fieldChanged);
+    if (m_rowColor) {
+        emit dataChanged(index(first, 0), index(last, columns - 1), roles);
+        return;
+    }
+    // The cells of the changed fields, and those coloured from their row's values, in runs.
+    const auto touched = [&](int column) {
+        return fieldChanged(m_sourceColumn[static_cast<std::size_t>(column)])
+            || m_cellColor[static_cast<std::size_t>(column)];
+    };
+    for (int left = 0; left < columns;) {
+        if (!touched(left)) {
+            ++left;
+            continue;
+        }
+        int right = left;
+        while (right + 1 < columns && touched(right + 1))
+            ++right;
+        emit dataChanged(index(first, left), index(last, right), roles);
+        left = right + 1;
+    }
+}
+
 void GridLayoutModel::setRowColor(ColorRule color)
 {
     m_rowColor = std::move(color);
@@ -168,21 +201,51 @@ void GridLayoutModel::forgetCells(int first, int last) const
             m_filled.begin() + static_cast<std::ptrdiff_t>(to), 0);
 }
 
-void GridLayoutModel::fillCell(int row, int column) const
+void GridLayoutModel::forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const
+{
+    const std::size_t columns = m_columns.size();
+    if (m_filled.size() != static_cast<std::size_t>(rowCount()) * columns) {
+        forgetCells();
+        return;
+    }
+    // The texts of the changed fields, and the colours that may follow them.
+    std::vector<std::pair<std::size_t, quint8>> stale;
+    for (std::size_t c = 0; c < columns; ++c) {
+        quint8 bits = 0;
+        if (fieldChanged(m_sourceColumn[c]))
+            bits |= kText;
+        if (m_rowColor || m_cellColor[c])
+            bits |= kColor;
+        if (bits)
+            stale.emplace_back(c, bits);
+    }
+    for (int row = std::max(first, 0); row <= last && row < rowCount(); ++row) {
+        const std::size_t base = static_cast<std::size_t>(row) * columns;
+        for (const auto& [column, bits] : stale)
+            m_filled[base + column] &= static_cast<quint8>(~bits);
+    }
+}
+
+void GridLayoutModel::fillCell(int row, int column, quint8 wanted) const
 {
     const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
-    const GridColumn& col = m_columns[static_cast<std::size_t>(column)];
-    const int source = m_sourceColumn[static_cast<std::size_t>(column)];
-    m_texts[at] = source < 0 || m_dataset->isCheckColumn(source)
-        ? QString()
-        : FormatCell(m_dataset->value(row, source), col.format);
-    QColor color;
-    if (const ColorRule& rule = m_cellColor[static_cast<std::size_t>(column)])
-        color = rule(*this, row);
-    if (!color.isValid() && m_rowColor)
-        color = m_rowColor(*this, row);
-    m_colors[at] = color;
-    m_filled[at] = 1;
+    if ((wanted & kText) && !(m_filled[at] & kText)) {
+        const GridColumn& col = m_columns[static_cast<std::size_t>(column)];
+        const int source = m_sourceColumn[static_cast<std::size_t>(column)];
+        m_texts[at] = source < 0 || m_dataset->isCheckColumn(source)
+            ? QString()
+            : FormatCell(m_dataset->value(row, source), col.format);
+        m_filled[at] |= kText;
+    }
+    if ((wanted & kColor) && !(m_filled[at] & kColor)) {
+        QColor color;
+        if (const ColorRule& rule = m_cellColor[static_cast<std::size_t>(column)])
+            color = rule(*this, row);
+        if (!color.isValid() && m_rowColor)
+            color = m_rowColor(*this, row);
+        m_colors[at] = color;
+        m_filled[at] |= kColor;
+    }
 }
 
 bool GridLayoutModel::isCheckColumn(int column) const
@@ -212,28 +275,28 @@ int GridLayoutModel::columnOf(const QString& field) const
     return -1;
 }
 
-std::size_t GridLayoutModel::filledCell(int row, int column) const
+std::size_t GridLayoutModel::filledCell(int row, int column, quint8 wanted) const
 {
     if (!m_dataset || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return npos;
     const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
     if (m_filled.size() <= at)
         forgetCells();
-    if (!m_filled[at])
-        fillCell(row, column);
+    if ((m_filled[at] & wanted) != wanted)
+        fillCell(row, column, wanted);
     return at;
 }
 
 const QString& GridLayoutModel::text(int row, int column) const
 {
     static const QString none;
-    const std::size_t at = filledCell(row, column);
+    const std::size_t at = filledCell(row, column, kText);
     return at == npos ? none : m_texts[at];
 }
 
 QColor GridLayoutModel::color(int row, int column) const
 {
-    const std::size_t at = filledCell(row, column);
+    const std::size_t at = filledCell(row, column, kColor);
     return at == npos ? QColor() : m_colors[at];
 }
 

@@ -70,19 +70,25 @@ public:
 
 private:
     void rebuildMap();
+    void onSourceChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     // Forgets the kept texts and colours of rows first..last; all of them when last < 0.
     void forgetCells(int first = 0, int last = -1) const;
-    void fillCell(int row, int column) const;
+    // Forgets, in rows first..last, the texts of the changed fields and the colours.
+    void forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const;
+    static constexpr quint8 kText = 1;
+    static constexpr quint8 kColor = 2;
+    void fillCell(int row, int column, quint8 wanted) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    // Where a cell's text and colour are kept, worked out first if need be; npos outside the grid.
-    std::size_t filledCell(int row, int column) const;
+    // Where a cell's text and colour are kept, the wanted ones worked out first if need be; npos
+    // outside the grid.
+    std::size_t filledCell(int row, int column, quint8 wanted) const;
 
     DatasetModel* m_dataset = nullptr;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sourceColumn;
     ColorRule m_rowColor;
     std::vector<ColorRule> m_cellColor; // per column
-    // Per cell, row by row: its text and colour, valid where m_filled says so.
+    // Per cell, row by row: its text and colour, valid where m_filled has kText and kColor.
     mutable std::vector<QString> m_texts;
     mutable std::vector<QColor> m_colors;
     mutable std::vector<quint8> m_filled;

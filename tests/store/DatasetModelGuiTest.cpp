@@ -146,6 +146,7 @@ TEST_F(DatasetModelTest, ABatchChangesExactlyItsRowsAndKeepsTheSelection)
         untouched.push_back(m_data.watchList()->value(selectedRow, c));
     QSignalSpy changed(m_data.watchList(), &QAbstractItemModel::dataChanged);
     QSignalSpy reset(m_data.watchList(), &QAbstractItemModel::modelReset);
+    QSignalSpy shown(m_grid.layoutModel(), &QAbstractItemModel::dataChanged);
 
     const qint64 a = idOf("sh600036");
     const qint64 b = idOf("sz000002");
@@ -161,6 +162,12 @@ TEST_F(DatasetModelTest, ABatchChangesExactlyItsRowsAndKeepsTheSelection)
     }
     const DatasetModel* list = m_data.watchList();
     EXPECT_EQ(rows, (std::set<int> { list->rowOfId(a), list->rowOfId(b) }));
+    // The grid repaints the price and profit cells alone (its columns 1 and 2); the code is left.
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QList<QVariant>& signal : shown) {
+        EXPECT_EQ(signal[0].value<QModelIndex>().column(), 1);
+        EXPECT_EQ(signal[1].value<QModelIndex>().column(), 2);
+    }
     EXPECT_EQ(list->value(list->rowOfId(a), QStringLiteral("zxj")).toDouble(), 11.5);
     EXPECT_EQ(list->value(list->rowOfId(b), QStringLiteral("lr")).toDouble(), -75.0);
     for (int c = 0; c < list->columnCount(); ++c)

@@ -258,6 +258,7 @@ bool DatasetModel::applyValues(
         rows.push_back(it->second);
     }
     std::vector<int> changed;
+    std::vector<int> changedColumns;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         Row& row = m_rows[static_cast<std::size_t>(rows[k])];
         bool rowChanged = false;
@@ -267,6 +268,7 @@ bool DatasetModel::applyValues(
             if (cell != v) {
                 cell = v;
                 rowChanged = true;
+                changedColumns.push_back(columns[f]);
             }
         }
         if (rowChanged)
@@ -274,7 +276,13 @@ bool DatasetModel::applyValues(
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    std::sort(changedColumns.begin(), changedColumns.end());
+    changedColumns.erase(std::unique(changedColumns.begin(), changedColumns.end()), changedColumns.end());
+    // The rows are announced whole; views that can tell which of their cells show the changed
+    // fields repaint just those: a price that moved leaves the name, the cost and the limits alone.
+    m_changedColumns = std::move(changedColumns);
     announceRows(changed);
+    m_changedColumns.clear();
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // of `fields`. Only rows whose values differ are announced. False (nothing applied) when an id
     // is not among the rows or a field is not among the columns: the caller re-reads instead.
     bool applyValues(const QStringList& fields, const std::vector<qint64>& ids, const std::vector<QVariant>& values);
+    // While dataChanged is being emitted for whole rows: the columns that changed in them (sorted);
+    // empty when any may have.
+    const std::vector<int>& changedColumns() const { return m_changedColumns; }
     // The ids of the rows, in row order.
     std::vector<qint64> ids() const;
 
@@ -110,6 +113,7 @@ private:
     PageReader m_pageReader;
     int m_pageSize = 0;
     bool m_moreRows = false; // the last page was full: there may be more
+    std::vector<int> m_changedColumns;
 };
 
 } // namespace tolvanik
