@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <vector>
 
 namespace tolvanik {
@@ -108,8 +109,14 @@ QRegion ContentMask::opaqueRegion(const QImage& source, const QRect& area)
             rects.emplace_back(QPoint(left, bandTop), QPoint(right, bottom));
     };
     const auto opaque = [](QRgb pixel) { return qAlpha(pixel) >= 128; };
+    const std::size_t rowBytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+    const QRgb* above = nullptr;
     for (int y = part.top(); y <= part.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        // Most rows between the lines of text repeat the one above pixel for pixel.
+        if (above && std::memcmp(line + part.left(), above + part.left(), rowBytes) == 0)
+            continue;
+        above = line;
         runs.clear();
         for (int x = part.left(); x <= part.right();) {
             if (!opaque(line[x])) {
@@ -122,7 +129,7 @@ QRegion ContentMask::opaqueRegion(const QImage& source, const QRect& area)
             runs.emplace_back(left, x - 1);
         }
         if (y > part.top() && runs == bandRuns)
-            continue;
+            continue; // the same runs from other pixels: the band goes on
         closeBand(y - 1);
         bandRuns = runs;
         bandTop = y;
@@ -152,11 +159,19 @@ QRegion ContentMask::paintedRegion(QWidget& window, const QRect& area)
     const QRect part = area.isNull() ? window.rect() : area & window.rect();
     if (part.isEmpty())
         return {};
-    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // One image per thread, kept: a fresh one per paint cost more in page faults than the scan.
+    thread_local QImage image;
+    if (image.width() < part.width() || image.height() < part.height())
+        image = QImage(part.size().expandedTo(image.size()), QImage::Format_ARGB32_Premultiplied);
+    const QRect target(QPoint(), part.size());
+    {
+        QPainter clear(&image);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(target, Qt::transparent);
+    }
     // The current mask must not hide content that has grown beyond it.
     window.render(&image, QPoint(), QRegion(part), QWidget::DrawChildren | QWidget::IgnoreMask);
-    return opaqueRegion(image).translated(part.topLeft());
+    return opaqueRegion(image, target).translated(part.topLeft());
 }
 
 void ContentMask::update() { apply(m_window.rect(), paintedRegion(m_window)); }
