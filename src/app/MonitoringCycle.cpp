@@ -5,6 +5,8 @@
 #include "quotes/QuoteSource.h"
 #include "store/Database.h"
 
+#include <utility>
+
 namespace tolvanik {
 
 // Lives on the worker thread: its own connection, its own HTTP clients, the streaks of the run.
@@ -80,7 +82,7 @@ MonitoringCycle::MonitoringCycle(QString databasePath, QString quoteUrl, QObject
     m_worker = new TickWorker(std::move(databasePath), std::move(quoteUrl), m_shakeAllowed, m_cancel);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &TickWorker::watchListBatchDone, this, &MonitoringCycle::watchListBatchDone);
+    connect(m_worker, &TickWorker::watchListBatchDone, this, &MonitoringCycle::takeWatchListBatch);
     connect(m_worker, &TickWorker::indexBatchDone, this, &MonitoringCycle::indexBatchDone);
     connect(m_worker, &TickWorker::shakeRequested, this, &MonitoringCycle::shakeRequested);
     connect(m_worker, &TickWorker::done, this, &MonitoringCycle::onTickDone);
@@ -146,8 +148,40 @@ void MonitoringCycle::startTick()
     QMetaObject::invokeMethod(m_worker, &TickWorker::tick, Qt::QueuedConnection);
 }
 
+void MonitoringCycle::takeWatchListBatch(const WatchListBatchValues& batch)
+{
+    // A tick of many stocks sends many batches at once: the grids take them in one go, so the
+    // window is busy once per turn of its loop instead of once per batch.
+    if (m_pendingBatches.ids.empty() && !m_pendingBatches.monitoredIds) {
+        m_pendingBatches = batch;
+    } else if (batch.fields != m_pendingBatches.fields) {
+        flushWatchListBatches();
+        m_pendingBatches = batch;
+    } else {
+        m_pendingBatches.ids.insert(m_pendingBatches.ids.end(), batch.ids.begin(), batch.ids.end());
+        m_pendingBatches.values.insert(m_pendingBatches.values.end(), batch.values.begin(), batch.values.end());
+        if (batch.monitoredIds)
+            m_pendingBatches.monitoredIds = batch.monitoredIds;
+    }
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &MonitoringCycle::flushWatchListBatches, Qt::QueuedConnection);
+    }
+}
+
+void MonitoringCycle::flushWatchListBatches()
+{
+    m_flushPosted = false;
+    if (m_pendingBatches.ids.empty() && !m_pendingBatches.monitoredIds)
+        return;
+    const WatchListBatchValues batches = std::exchange(m_pendingBatches, WatchListBatchValues {});
+    emit watchListBatchDone(batches);
+}
+
 void MonitoringCycle::onTickDone(const TickResult& result)
 {
+    // The tick's values are shown before its end is.
+    flushWatchListBatches();
     m_running = false;
     if (result.databaseError) {
         const bool was = m_enabled;

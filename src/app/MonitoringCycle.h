@@ -50,7 +50,8 @@ public:
 
 signals:
     void tickStarted();
-    // A watch-list batch was committed; it carries the values the batch wrote.
+    // Watch-list batches were committed; it carries the values they wrote. Batches that reach the
+    // GUI thread together come as one, at the next turn of its event loop and before the tick's end.
     void watchListBatchDone(const tolvanik::WatchListBatchValues& batch);
     void indexBatchDone();
     void shakeRequested(const QString& code);
@@ -64,6 +65,8 @@ private:
     void startTick();
     void scheduleTick();
     void onTickDone(const tolvanik::TickResult& result);
+    void takeWatchListBatch(const tolvanik::WatchListBatchValues& batch);
+    void flushWatchListBatches();
 
     QThread m_thread;
     TickWorker* m_worker;
@@ -74,6 +77,8 @@ private:
     bool m_marketClosed = false;
     bool m_enabled = false;
     bool m_running = false;
+    WatchListBatchValues m_pendingBatches; // taken, not yet handed on
+    bool m_flushPosted = false;
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
     // Set when monitoring stops or the cycle goes, so a tick waiting on the network ends at once.
     std::shared_ptr<std::atomic<bool>> m_cancel;
