@@ -207,6 +207,8 @@ KeystrokeFigures measureKeystrokes(Window& w)
         panel->searchBox()->setText(texts[i % texts.size()]);
         panel->repaint();
         times.push_back(t.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("KEYS_VERBOSE"))
+            std::fprintf(stderr, "keystroke \"%s\": %.2f ms\n", qPrintable(texts[i % texts.size()]), times.back());
     }
     std::sort(times.begin(), times.end());
     return { times[times.size() / 2], times.back() };

@@ -137,9 +137,42 @@ int DataGrid::neededWidth(int column) const
     // A blank title (the alert marker's) asks for no room.
     if (!m_view->horizontalHeader()->isHidden() && !title.trimmed().isEmpty())
         widest = measure.titles.horizontalAdvance(title);
-    for (int row = 0; row < m_layout->rowCount(); ++row)
-        widest = std::max(widest, measure.cells.horizontalAdvance(m_layout->text(row, column)));
-    return widest + measure.padding;
+    return std::max(widest, widestText(column, 0, m_layout->rowCount() - 1, 0)) + measure.padding;
+}
+
+int DataGrid::widestText(int column, int first, int last, int room) const
+{
+    const CellMeasure& measure = this->measure();
+    if (m_charAdvances.empty())
+        m_charAdvances.assign(128, -1);
+    // A generous bound from the characters' own advances settles most values without laying
+    // them out: only one that may come past the room, or past the widest so far, is measured.
+    const auto bound = [&](const QString& text) {
+        int width = 2; // room for any kerning
+        for (const QChar c : text) {
+            if (c.unicode() >= 128)
+                return std::numeric_limits<int>::max();
+            int& advance = m_charAdvances[c.unicode()];
+            if (advance < 0)
+                advance = measure.cells.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    };
+    // Names come back tick after tick and search after search: each is measured once.
+    if (m_textWidths.size() > 20000)
+        m_textWidths.clear();
+    int widest = room;
+    for (int row = first; row <= last; ++row) {
+        const QString& text = m_layout->text(row, column);
+        if (bound(text) <= widest)
+            continue;
+        auto it = m_textWidths.constFind(text);
+        if (it == m_textWidths.constEnd())
+            it = m_textWidths.insert(text, measure.cells.horizontalAdvance(text));
+        widest = std::max(widest, *it);
+    }
+    return widest;
 }
 
 void DataGrid::fitColumnsToValues()
@@ -168,44 +201,13 @@ bool DataGrid::fitRows(int first, int last, int firstColumn, int lastColumn)
         return true;
     }
     const CellMeasure& measure = this->measure();
-    if (m_charAdvances.empty())
-        m_charAdvances.assign(128, -1);
-    // A generous bound from the characters' own advances settles most values without laying
-    // them out: only one that may come near the column's width is measured as a whole.
-    const auto bound = [&](const QString& text) {
-        int width = 2; // room for any kerning
-        for (const QChar c : text) {
-            if (c.unicode() >= 128)
-                return std::numeric_limits<int>::max();
-            int& advance = m_charAdvances[c.unicode()];
-            if (advance < 0)
-                advance = measure.cells.horizontalAdvance(c);
-            width += advance;
-        }
-        return width;
-    };
-    // Names come back tick after tick: each is measured once.
-    if (m_textWidths.size() > 20000)
-        m_textWidths.clear();
-    const auto width = [&](const QString& text) {
-        auto it = m_textWidths.constFind(text);
-        if (it == m_textWidths.constEnd())
-            it = m_textWidths.insert(text, measure.cells.horizontalAdvance(text));
-        return *it;
-    };
     bool changed = false;
     for (std::size_t i = static_cast<std::size_t>(std::max(firstColumn, 0));
          i < columns.size() && static_cast<int>(i) <= lastColumn; ++i) {
         if (columns[i].width <= 0)
             continue;
         const int section = static_cast<int>(i);
-        int widest = 0;
-        const int room = m_fittedWidths[i] - measure.padding;
-        for (int row = first; row <= last; ++row) {
-            const QString& text = m_layout->text(row, section);
-            if (bound(text) > room)
-                widest = std::max(widest, width(text));
-        }
+        const int widest = widestText(section, first, last, m_fittedWidths[i] - measure.padding);
         const int width = std::max(m_fittedWidths[i], widest + measure.padding);
         if (width == m_fittedWidths[i])
             continue;

@@ -69,6 +69,8 @@ private:
     void createFrozenView();
     void updateFrozenGeometry();
     void syncFrozenPalette();
+    // The widest text of a column in rows first..last, or `room` when none is wider.
+    int widestText(int column, int first, int last, int room) const;
     // Widens the given columns for the values of rows first..last; true when a width changed.
     bool fitRows(int first, int last, int firstColumn, int lastColumn);
     // The footer's per-row values of rows first..last re-read, the totals recomputed from them.
@@ -87,8 +89,8 @@ private:
     QTableView* m_frozen = nullptr; // drawn over the view's left edge, sharing model and selection
     int m_frozenCount = 0;
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
-    std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
-    QHash<QString, int> m_textWidths; // texts measured at the view's font
+    mutable std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
+    mutable QHash<QString, int> m_textWidths; // texts measured at the view's font
     mutable std::unique_ptr<CellMeasure> m_measure; // at the view's font, made when first needed
     // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
     // touches only the rows it changed.
