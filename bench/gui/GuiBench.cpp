@@ -315,9 +315,14 @@ int main(int argc, char** argv)
                 std::ofstream(qEnvironmentVariable("SMAPS_COPY").toStdString())
                     << std::ifstream("/proc/self/smaps").rdbuf();
             const double privateMB = procKiB("/proc/self/smaps_rollup", { "Private_Clean", "Private_Dirty" }) / 1024.0;
+            // Private_Clean is mostly the code of libraries no other process maps (Qt, ICU, the
+            // simulated market's): what the program itself made is the dirty part.
+            const double dirtyMB = procKiB("/proc/self/smaps_rollup", { "Private_Dirty" }) / 1024.0;
             const double residentMB = procKiB("/proc/self/status", { "VmRSS" }) / 1024.0;
-            std::printf("memory with %d stocks: private %.1f MB, resident %.1f MB\n", stocks, privateMB, residentMB);
+            std::printf("memory with %d stocks: private %.1f MB (of it dirty %.1f MB), resident %.1f MB\n", stocks,
+                privateMB, dirtyMB, residentMB);
             add("private_memory_100", privateMB, "MB");
+            add("private_dirty_memory_100", dirtyMB, "MB");
             add("resident_memory_100", residentMB, "MB");
         }
     }

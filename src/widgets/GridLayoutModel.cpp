@@ -129,6 +129,14 @@ void GridLayoutModel::rebuildMap()
     for (const auto& c : m_columns)
         m_sourceColumn.push_back(m_dataset ? m_dataset->fieldIndex(c.field) : -1);
     m_cellColor.resize(m_columns.size());
+    // Only columns that can show keep their cells: the fields a grid holds just for their values
+    // would double its memory at a thousand rows.
+    m_slot.assign(m_columns.size(), -1);
+    m_slots = 0;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].visible || m_columns[c].width > 0)
+            m_slot[c] = static_cast<int>(m_slots++);
+    }
     forgetCells();
 }
 
@@ -186,7 +194,7 @@ void GridLayoutModel::setCellColor(int column, ColorRule color)
 
 void GridLayoutModel::forgetCells(int first, int last) const
 {
-    const std::size_t columns = m_columns.size();
+    const std::size_t columns = m_slots;
     const std::size_t cells = static_cast<std::size_t>(rowCount()) * columns;
     if (last < 0 || m_filled.size() != cells) {
         m_filled.assign(cells, 0);
@@ -203,21 +211,23 @@ void GridLayoutModel::forgetCells(int first, int last) const
 
 void GridLayoutModel::forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const
 {
-    const std::size_t columns = m_columns.size();
+    const std::size_t columns = m_slots;
     if (m_filled.size() != static_cast<std::size_t>(rowCount()) * columns) {
         forgetCells();
         return;
     }
     // The texts of the changed fields, and the colours that may follow them.
     std::vector<std::pair<std::size_t, quint8>> stale;
-    for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_slot[c] < 0)
+            continue;
         quint8 bits = 0;
         if (fieldChanged(m_sourceColumn[c]))
             bits |= kText;
         if (m_rowColor || m_cellColor[c])
             bits |= kColor;
         if (bits)
-            stale.emplace_back(c, bits);
+            stale.emplace_back(static_cast<std::size_t>(m_slot[c]), bits);
     }
     for (int row = std::max(first, 0); row <= last && row < rowCount(); ++row) {
         const std::size_t base = static_cast<std::size_t>(row) * columns;
@@ -226,24 +236,32 @@ void GridLayoutModel::forgetChanged(int first, int last, const std::function<boo
     }
 }
 
-void GridLayoutModel::fillCell(int row, int column, quint8 wanted) const
+QString GridLayoutModel::formatText(int row, int column) const
 {
-    const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
+    const int source = m_sourceColumn[static_cast<std::size_t>(column)];
+    return source < 0 || m_dataset->isCheckColumn(source)
+        ? QString()
+        : FormatCell(m_dataset->value(row, source), m_columns[static_cast<std::size_t>(column)].format);
+}
+
+QColor GridLayoutModel::workOutColor(int row, int column) const
+{
+    QColor color;
+    if (const ColorRule& rule = m_cellColor[static_cast<std::size_t>(column)])
+        color = rule(*this, row);
+    if (!color.isValid() && m_rowColor)
+        color = m_rowColor(*this, row);
+    return color;
+}
+
+void GridLayoutModel::fillCell(std::size_t at, int row, int column, quint8 wanted) const
+{
     if ((wanted & kText) && !(m_filled[at] & kText)) {
-        const GridColumn& col = m_columns[static_cast<std::size_t>(column)];
-        const int source = m_sourceColumn[static_cast<std::size_t>(column)];
-        m_texts[at] = source < 0 || m_dataset->isCheckColumn(source)
-            ? QString()
-            : FormatCell(m_dataset->value(row, source), col.format);
+        m_texts[at] = formatText(row, column);
         m_filled[at] |= kText;
     }
     if ((wanted & kColor) && !(m_filled[at] & kColor)) {
-        QColor color;
-        if (const ColorRule& rule = m_cellColor[static_cast<std::size_t>(column)])
-            color = rule(*this, row);
-        if (!color.isValid() && m_rowColor)
-            color = m_rowColor(*this, row);
-        m_colors[at] = color;
+        m_colors[at] = workOutColor(row, column);
         m_filled[at] |= kColor;
     }
 }
@@ -279,25 +297,41 @@ std::size_t GridLayoutModel::filledCell(int row, int column, quint8 wanted) cons
 {
     if (!m_dataset || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return npos;
-    const std::size_t at = static_cast<std::size_t>(row) * m_columns.size() + static_cast<std::size_t>(column);
+    const int slot = m_slot[static_cast<std::size_t>(column)];
+    if (slot < 0)
+        return npos;
+    const std::size_t at = static_cast<std::size_t>(row) * m_slots + static_cast<std::size_t>(slot);
     if (m_filled.size() <= at)
         forgetCells();
     if ((m_filled[at] & wanted) != wanted)
-        fillCell(row, column, wanted);
+        fillCell(at, row, column, wanted);
     return at;
+}
+
+bool GridLayoutModel::inGrid(int row, int column) const
+{
+    return m_dataset && row >= 0 && column >= 0 && row < rowCount() && column < columnCount();
 }
 
 const QString& GridLayoutModel::text(int row, int column) const
 {
     static const QString none;
     const std::size_t at = filledCell(row, column, kText);
-    return at == npos ? none : m_texts[at];
+    if (at != npos)
+        return m_texts[at];
+    if (!inGrid(row, column))
+        return none;
+    // A field kept only for its value: worked out each time, held until the next call.
+    m_unkeptText = formatText(row, column);
+    return m_unkeptText;
 }
 
 QColor GridLayoutModel::color(int row, int column) const
 {
     const std::size_t at = filledCell(row, column, kColor);
-    return at == npos ? QColor() : m_colors[at];
+    if (at != npos)
+        return m_colors[at];
+    return inGrid(row, column) ? workOutColor(row, column) : QColor();
 }
 
 QModelIndex GridLayoutModel::index(int row, int column, const QModelIndex& parent) const

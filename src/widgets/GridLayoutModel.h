@@ -77,7 +77,10 @@ private:
     void forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const;
     static constexpr quint8 kText = 1;
     static constexpr quint8 kColor = 2;
-    void fillCell(int row, int column, quint8 wanted) const;
+    QString formatText(int row, int column) const;
+    QColor workOutColor(int row, int column) const;
+    void fillCell(std::size_t at, int row, int column, quint8 wanted) const;
+    bool inGrid(int row, int column) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     // Where a cell's text and colour are kept, the wanted ones worked out first if need be; npos
     // outside the grid.
@@ -88,7 +91,10 @@ private:
     std::vector<int> m_sourceColumn;
     ColorRule m_rowColor;
     std::vector<ColorRule> m_cellColor; // per column
-    // Per cell, row by row: its text and colour, valid where m_filled has kText and kColor.
+    std::vector<int> m_slot; // per column, its place among the kept cells of a row, or -1
+    std::size_t m_slots = 0; // kept cells per row
+    mutable QString m_unkeptText;
+    // Per kept cell, row by row: its text and colour, valid where m_filled has kText and kColor.
     mutable std::vector<QString> m_texts;
     mutable std::vector<QColor> m_colors;
     mutable std::vector<quint8> m_filled;
