@@ -160,17 +160,15 @@ int DataGrid::widestText(int column, int first, int last, int room) const
         return width;
     };
     // Names come back tick after tick and search after search: each is measured once.
-    if (m_textWidths.size() > 20000)
-        m_textWidths.clear();
     int widest = room;
     for (int row = first; row <= last; ++row) {
         const QString& text = m_layout->text(row, column);
         if (bound(text) <= widest)
             continue;
-        auto it = m_textWidths.constFind(text);
-        if (it == m_textWidths.constEnd())
-            it = m_textWidths.insert(text, measure.cells.horizontalAdvance(text));
-        widest = std::max(widest, *it);
+        const int* width = m_textWidths.find(text);
+        if (!width)
+            width = m_textWidths.insert(text, measure.cells.horizontalAdvance(text));
+        widest = std::max(widest, *width);
     }
     return widest;
 }

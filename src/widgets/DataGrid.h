@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/GridLayoutModel.h"
+#include "widgets/RecentCache.h"
 
 #include <QColor>
 #include <QHash>
@@ -90,7 +91,7 @@ private:
     int m_frozenCount = 0;
     std::vector<int> m_fittedWidths; // per column, what fitColumnsToValues() last gave it
     mutable std::vector<int> m_charAdvances; // per ASCII character at the view's font, -1 until measured
-    mutable QHash<QString, int> m_textWidths; // texts measured at the view's font
+    mutable RecentCache<QString, int> m_textWidths { 4000 }; // texts measured at the view's font
     mutable std::unique_ptr<CellMeasure> m_measure; // at the view's font, made when first needed
     // Per footer column (sum or average): its value in each row, NaN where empty, so a batch
     // touches only the rows it changed.

@@ -13,13 +13,6 @@
 
 namespace tolvanik {
 
-namespace {
-
-// Past this many kept texts the cache starts again: prices move, and old ones are not drawn again.
-constexpr qsizetype kKeptTexts = 20000;
-
-} // namespace
-
 GridCellDelegate::GridCellDelegate(QObject* parent, Placement placement)
     : QStyledItemDelegate(parent)
     , m_placement(placement)
@@ -37,14 +30,13 @@ QRect GridCellDelegate::checkRect(const QStyleOptionViewItem& option, const QWid
 const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
     const QString& text, int width, Qt::Alignment alignment, const QStyleOptionViewItem& option) const
 {
-    if (option.font != m_font || m_texts.size() > kKeptTexts) {
+    if (option.font != m_font) {
         m_texts.clear();
         m_font = option.font;
     }
     const Key key { text, width, static_cast<int>(alignment) };
-    auto it = m_texts.find(key);
-    if (it != m_texts.end())
-        return *it;
+    if (const LaidOut* kept = m_texts.find(key))
+        return *kept;
     LaidOut laid;
     QTextLayout layout(text, option.font);
     QTextOption textOption;
@@ -68,7 +60,7 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
     layout.endLayout();
     // Drawn as glyph runs: drawing the line again would look its fonts up for every item.
     laid.glyphs = layout.glyphRuns();
-    return *m_texts.insert(key, laid);
+    return *m_texts.insert(key, std::move(laid));
 }
 
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widgets/RecentCache.h"
 #include <QFont>
+
 #include <QHash>
 #include <QTextLayout>
 
@@ -62,7 +64,7 @@ private:
     {
         return qHashMulti(seed, key.text, key.width, key.alignment);
     }
-    mutable QHash<Key, LaidOut> m_texts;
+    mutable RecentCache<Key, LaidOut> m_texts { 1000 };
     mutable QFont m_font; // the font the kept texts were laid out in
 };
 
