@@ -154,34 +154,80 @@ void MonitoringCycle::takeWatchListBatch(const WatchListBatchValues& batch)
     // window is busy once per turn of its loop instead of once per batch.
     if (m_pendingBatches.ids.empty() && !m_pendingBatches.monitoredIds) {
         m_pendingBatches = batch;
+        m_pendingOffset = 0;
     } else if (batch.fields != m_pendingBatches.fields) {
-        flushWatchListBatches();
+        while (!m_pendingBatches.ids.empty() || m_pendingBatches.monitoredIds)
+            flushWatchListBatches();
         m_pendingBatches = batch;
+        m_pendingOffset = 0;
     } else {
         m_pendingBatches.ids.insert(m_pendingBatches.ids.end(), batch.ids.begin(), batch.ids.end());
         m_pendingBatches.values.insert(m_pendingBatches.values.end(), batch.values.begin(), batch.values.end());
         if (batch.monitoredIds)
             m_pendingBatches.monitoredIds = batch.monitoredIds;
     }
-    if (!m_flushPosted) {
-        m_flushPosted = true;
-        QMetaObject::invokeMethod(this, &MonitoringCycle::flushWatchListBatches, Qt::QueuedConnection);
-    }
+    postFlush();
+}
+
+void MonitoringCycle::postFlush()
+{
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            flushWatchListBatches();
+        },
+        Qt::QueuedConnection);
 }
 
 void MonitoringCycle::flushWatchListBatches()
 {
-    m_flushPosted = false;
     if (m_pendingBatches.ids.empty() && !m_pendingBatches.monitoredIds)
         return;
-    const WatchListBatchValues batches = std::exchange(m_pendingBatches, WatchListBatchValues {});
-    emit watchListBatchDone(batches);
+    // At most a few hundred rows per turn of the event loop: a thousand rows at once would keep
+    // the window from answering the user for as long as they take.
+    constexpr std::size_t kRowsPerTurn = 250;
+    const std::size_t fieldCount = static_cast<std::size_t>(m_pendingBatches.fields.size());
+    const std::size_t first = m_pendingOffset;
+    const std::size_t end = std::min(m_pendingBatches.ids.size(), first + kRowsPerTurn);
+    WatchListBatchValues part;
+    part.fields = m_pendingBatches.fields;
+    part.monitoredIds = std::exchange(m_pendingBatches.monitoredIds, std::nullopt);
+    part.ids.assign(m_pendingBatches.ids.begin() + static_cast<std::ptrdiff_t>(first),
+        m_pendingBatches.ids.begin() + static_cast<std::ptrdiff_t>(end));
+    part.values.assign(m_pendingBatches.values.begin() + static_cast<std::ptrdiff_t>(first * fieldCount),
+        m_pendingBatches.values.begin() + static_cast<std::ptrdiff_t>(end * fieldCount));
+    m_pendingOffset = end;
+    if (m_pendingOffset >= m_pendingBatches.ids.size()) {
+        m_pendingBatches = {};
+        m_pendingOffset = 0;
+    } else {
+        postFlush();
+    }
+    emit watchListBatchDone(part);
+    // The tick's end is told once all its values are shown.
+    if (m_pendingBatches.ids.empty() && m_finishedTick) {
+        const TickResult result = *std::exchange(m_finishedTick, std::nullopt);
+        finishTick(result);
+    }
 }
 
 void MonitoringCycle::onTickDone(const TickResult& result)
 {
     // The tick's values are shown before its end is.
-    flushWatchListBatches();
+    if (!m_pendingBatches.ids.empty() || m_pendingBatches.monitoredIds) {
+        m_finishedTick = result;
+        postFlush();
+        return;
+    }
+    finishTick(result);
+}
+
+void MonitoringCycle::finishTick(const TickResult& result)
+{
     m_running = false;
     if (result.databaseError) {
         const bool was = m_enabled;

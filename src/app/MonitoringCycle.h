@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(tolvanik::TickResult)
 
@@ -51,7 +52,8 @@ public:
 signals:
     void tickStarted();
     // Watch-list batches were committed; it carries the values they wrote. Batches that reach the
-    // GUI thread together come as one, at the next turn of its event loop and before the tick's end.
+    // GUI thread together come as one (a few hundred rows per turn of its event loop), all of them
+    // before the tick's end.
     void watchListBatchDone(const tolvanik::WatchListBatchValues& batch);
     void indexBatchDone();
     void shakeRequested(const QString& code);
@@ -65,8 +67,11 @@ private:
     void startTick();
     void scheduleTick();
     void onTickDone(const tolvanik::TickResult& result);
+    void finishTick(const tolvanik::TickResult& result);
     void takeWatchListBatch(const tolvanik::WatchListBatchValues& batch);
+    // Hands on the next part of the batches taken; the rest follows at the next turn of the loop.
     void flushWatchListBatches();
+    void postFlush();
 
     QThread m_thread;
     TickWorker* m_worker;
@@ -77,8 +82,10 @@ private:
     bool m_marketClosed = false;
     bool m_enabled = false;
     bool m_running = false;
-    WatchListBatchValues m_pendingBatches; // taken, not yet handed on
+    WatchListBatchValues m_pendingBatches; // taken; handed on from m_pendingOffset
+    std::size_t m_pendingOffset = 0;
     bool m_flushPosted = false;
+    std::optional<TickResult> m_finishedTick; // ended while its values were still being handed on
     std::shared_ptr<std::atomic<bool>> m_shakeAllowed;
     // Set when monitoring stops or the cycle goes, so a tick waiting on the network ends at once.
     std::shared_ptr<std::atomic<bool>> m_cancel;
