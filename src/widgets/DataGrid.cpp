@@ -53,9 +53,7 @@ DataGrid::DataGrid(QWidget* parent)
         fitColumnsToValues();
     });
     // Only the rows a change names are measured and summed again: a batch costs what it changed.
-    connect(m_layout, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
-        onCellsChanged(tl.row(), br.row(), tl.column(), br.column());
-    });
+    connect(m_layout, &GridLayoutModel::valuesChanged, this, &DataGrid::onCellsChanged);
     connect(m_layout, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (FooterColumn& f : m_footerColumns)
             f.values.insert(f.values.begin() + first, static_cast<std::size_t>(last - first + 1), 0.0);

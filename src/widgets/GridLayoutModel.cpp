@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace tolvanik {
 
@@ -81,31 +82,43 @@ QString FormatCell(const QVariant& value, const QString& format)
 GridLayoutModel::GridLayoutModel(QObject* parent)
     : QAbstractProxyModel(parent)
 {
+    m_announceTimer.setSingleShot(true);
+    connect(&m_announceTimer, &QTimer::timeout, this, &GridLayoutModel::announcePending);
 }
 
 void GridLayoutModel::setDataset(DatasetModel* dataset)
 {
+    announcePending();
     beginResetModel();
     if (m_dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
     QAbstractProxyModel::setSourceModel(dataset);
     if (dataset) {
-        connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            announcePending();
+            beginResetModel();
+        });
         connect(dataset, &QAbstractItemModel::modelReset, this, [this] {
             rebuildMap();
             endResetModel();
         });
         connect(dataset, &QAbstractItemModel::dataChanged, this, &GridLayoutModel::onSourceChanged);
         // Rows that come or go are passed on as such, so views keep their selection and scroll.
-        connect(dataset, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        connect(
+            dataset, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
+                announcePending(); // while its rows are still where they were
+                beginInsertRows({}, first, last);
+            });
         connect(dataset, &QAbstractItemModel::rowsInserted, this, [this] {
             forgetCells();
             endInsertRows();
         });
-        connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+        connect(
+            dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+                announcePending();
+                beginRemoveRows({}, first, last);
+            });
         connect(dataset, &QAbstractItemModel::rowsRemoved, this, [this] {
             forgetCells();
             endRemoveRows();
@@ -117,6 +130,7 @@ void GridLayoutModel::setDataset(DatasetModel* dataset)
 
 void GridLayoutModel::setColumns(std::vector<GridColumn> columns)
 {
+    announcePending();
     beginResetModel();
     m_columns = std::move(columns);
     rebuildMap();
@@ -156,26 +170,71 @@ void GridLayoutModel::onSourceChanged(
     const int first = topLeft.row();
     const int last = bottomRight.row();
     forgetChanged(first, last, fieldChanged);
-    if (m_rowColor) {
-        emit dataChanged(index(first, 0), index(last, columns - 1), roles);
+    // The cells of the changed fields, and those coloured from their row's values (all of a row
+    // whose colour follows its values).
+    std::vector<char> touched(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        touched[static_cast<std::size_t>(c)] = m_rowColor || m_cellColor[static_cast<std::size_t>(c)]
+            || fieldChanged(m_sourceColumn[static_cast<std::size_t>(c)]);
+    }
+    // Those who size and sum the columns hear of it at once; only the views may wait.
+    forEachRun(touched, [&](int left, int right) { emit valuesChanged(first, last, left, right); });
+    if (m_announceDelayMs <= 0) {
+        announce(first, last, touched, roles);
         return;
     }
-    // The cells of the changed fields, and those coloured from their row's values, in runs.
-    const auto touched = [&](int column) {
-        return fieldChanged(m_sourceColumn[static_cast<std::size_t>(column)])
-            || m_cellColor[static_cast<std::size_t>(column)];
-    };
+    // Merged with what waits, told when the delay is over; the texts are already up to date.
+    if (m_pending.touched.empty()) {
+        m_pending = { first, last, std::move(touched), roles };
+        m_announceTimer.start(m_announceDelayMs);
+        return;
+    }
+    m_pending.first = std::min(m_pending.first, first);
+    m_pending.last = std::max(m_pending.last, last);
+    for (std::size_t c = 0; c < touched.size(); ++c)
+        m_pending.touched[c] = m_pending.touched[c] || touched[c];
+    if (m_pending.roles != roles)
+        m_pending.roles.clear(); // any role
+}
+
+void GridLayoutModel::forEachRun(const std::vector<char>& touched, const std::function<void(int, int)>& run)
+{
+    const int columns = static_cast<int>(touched.size());
     for (int left = 0; left < columns;) {
-        if (!touched(left)) {
+        if (!touched[static_cast<std::size_t>(left)]) {
             ++left;
             continue;
         }
         int right = left;
-        while (right + 1 < columns && touched(right + 1))
+        while (right + 1 < columns && touched[static_cast<std::size_t>(right + 1)])
             ++right;
-        emit dataChanged(index(first, left), index(last, right), roles);
+        run(left, right);
         left = right + 1;
     }
+}
+
+void GridLayoutModel::announce(int first, int last, const std::vector<char>& touched, const QList<int>& roles)
+{
+    forEachRun(touched, [&](int left, int right) { emit dataChanged(index(first, left), index(last, right), roles); });
+}
+
+void GridLayoutModel::setAnnounceDelay(int ms)
+{
+    m_announceDelayMs = ms;
+    if (ms <= 0)
+        announcePending();
+}
+
+void GridLayoutModel::announcePending()
+{
+    m_announceTimer.stop();
+    if (m_pending.touched.empty())
+        return;
+    Pending pending = std::exchange(m_pending, Pending {});
+    // Rows and columns may have changed in number since; what is gone needs no announcing.
+    if (static_cast<int>(pending.touched.size()) != columnCount() || pending.first >= rowCount())
+        return;
+    announce(pending.first, std::min(pending.last, rowCount() - 1), pending.touched, pending.roles);
 }
 
 void GridLayoutModel::setRowColor(ColorRule color)

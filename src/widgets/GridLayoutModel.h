@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QColor>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -46,6 +47,10 @@ public:
     void setRowColor(ColorRule color);
     // A column's own colour goes before the row's.
     void setCellColor(int column, ColorRule color);
+    // Changed values are told to the views `ms` later, merged, instead of at once (0): a window
+    // that is not the user's main one then repaints after it, not in the same turn of the loop.
+    // The texts and colours are up to date at once either way.
+    void setAnnounceDelay(int ms);
     // The dataset's column behind a shown column, or -1; resolved once when the columns are set.
     int sourceColumn(int column) const;
     // A column of check boxes: no text, a box for the stored flag.
@@ -68,9 +73,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+signals:
+    // The values of rows first..last in columns firstColumn..lastColumn changed; told at once,
+    // also when the views are told later (setAnnounceDelay).
+    void valuesChanged(int first, int last, int firstColumn, int lastColumn);
+
 private:
     void rebuildMap();
+    static void forEachRun(const std::vector<char>& touched, const std::function<void(int, int)>& run);
     void onSourceChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    // dataChanged for rows first..last in runs of the touched columns.
+    void announce(int first, int last, const std::vector<char>& touched, const QList<int>& roles);
+    void announcePending();
     // Forgets the kept texts and colours of rows first..last; all of them when last < 0.
     void forgetCells(int first = 0, int last = -1) const;
     // Forgets, in rows first..last, the texts of the changed fields and the colours.
@@ -91,6 +105,15 @@ private:
     std::vector<int> m_sourceColumn;
     ColorRule m_rowColor;
     std::vector<ColorRule> m_cellColor; // per column
+    int m_announceDelayMs = 0;
+    QTimer m_announceTimer;
+    struct Pending {
+        int first = 0;
+        int last = -1;
+        std::vector<char> touched; // per column; empty: nothing waits
+        QList<int> roles;
+    };
+    Pending m_pending;
     std::vector<int> m_slot; // per column, its place among the kept cells of a row, or -1
     std::size_t m_slots = 0; // kept cells per row
     mutable QString m_unkeptText;

@@ -6,6 +6,8 @@
 
 #include "app/MainStatusBar.h"
 #include "app/StartUpSequence.h"
+#include "stocks/WatchList.h"
+#include "store/Database.h"
 #include "store/gui/DatasetModel.h"
 
 #include <QApplication>
@@ -64,6 +66,36 @@ TEST_F(MonitoringGuiTest, StartDuringATickNeverRunsASecondTick)
     ASSERT_TRUE(waitForTicks(finished, 3));
     EXPECT_EQ(mostAtOnce, 1);
     EXPECT_TRUE(cycle->isEnabled());
+}
+
+TEST_F(MonitoringGuiTest, ATickOfManyStocksIsShownWholeBeforeItsEndIsTold)
+{
+    // Enough stocks for the window to take their values over several turns of its event loop.
+    {
+        Database db = Database::open(m_dbPath);
+        Statement codes = db.prepare("SELECT code FROM t_gp WHERE code NOT IN (SELECT code FROM t_ss) LIMIT 600");
+        std::vector<std::string> more;
+        while (codes.step())
+            more.push_back(codes.text(0));
+        for (const std::string& code : more)
+            AddToWatchList(db, code, { "10", "100", "0", "0", "1" });
+    }
+    openWindow(50, Monitoring::On);
+    MonitoringCycle* cycle = m_window->monitoringCycle();
+    const DatasetModel* list = m_data->watchList();
+    int rowsWithoutPrice = -1;
+    QObject::connect(cycle, &MonitoringCycle::tickFinished, [&] {
+        if (rowsWithoutPrice >= 0)
+            return;
+        rowsWithoutPrice = 0;
+        for (int r = 0; r < list->rowCount(); ++r)
+            rowsWithoutPrice += list->value(r, QStringLiteral("zxj")).isNull() ? 1 : 0;
+    });
+    QSignalSpy finished(cycle, &MonitoringCycle::tickFinished);
+    ASSERT_TRUE(waitForTicks(finished, 1));
+    ASSERT_GT(list->rowCount(), 600);
+    EXPECT_EQ(rowsWithoutPrice, 0) << "every row the tick wrote shows when its end is told";
+    EXPECT_EQ(finished.at(0).at(0).value<TickResult>().watchList.rowsWritten, list->rowCount());
 }
 
 TEST_F(MonitoringGuiTest, OutsideMarketHoursATickOnceAMinuteAndTheFirstOfTheSessionOnTime)

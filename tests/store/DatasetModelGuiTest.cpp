@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -228,6 +229,43 @@ TEST_F(DatasetModelTest, RowsThatComeAndGoAreInsertedAndRemovedAndTheFooterFollo
     EXPECT_EQ(reset.size(), 0) << "no reset: selection and scroll stay by themselves";
     // Rows moved up by the removal show their own texts, not those of the rows once there.
     expectGridTextsAreFresh();
+}
+
+TEST_F(DatasetModelTest, ADelayedGridShowsFreshTextsAtOnceAndTellsItsViewsLater)
+{
+    GridLayoutModel* layout = m_grid.layoutModel();
+    layout->setAnnounceDelay(40);
+    QSignalSpy told(layout, &QAbstractItemModel::dataChanged);
+    const qint64 a = idOf("sh600036");
+    const qint64 b = idOf("sz000858");
+    m_data.applyWatchListBatch(batchOf({ { a, 11.5 } }));
+    m_data.applyWatchListBatch(batchOf({ { b, 13.25 } }));
+    EXPECT_EQ(told.size(), 0) << "the views hear of it later";
+    expectGridTextsAreFresh();
+    expectFooterIsTheTableSum();
+    // Both batches in one announcement over the rows between them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+    const DatasetModel* list = m_data.watchList();
+    int top = list->rowCount();
+    int bottom = -1;
+    for (const QList<QVariant>& signal : told) {
+        top = std::min(top, signal[0].value<QModelIndex>().row());
+        bottom = std::max(bottom, signal[1].value<QModelIndex>().row());
+    }
+    EXPECT_EQ(top, std::min(list->rowOfId(a), list->rowOfId(b)));
+    EXPECT_EQ(bottom, std::max(list->rowOfId(a), list->rowOfId(b)));
+
+    // What waits is told before rows go, while its rows are where it says (the model tester
+    // checks every index).
+    told.clear();
+    m_data.applyWatchListBatch(batchOf({ { idOf("sz000858"), 14.0 } }));
+    ASSERT_EQ(told.size(), 0);
+    auto remove = db().prepare("DELETE FROM t_ss WHERE code = ?1");
+    remove.bind(1, "sh600000").execute();
+    m_data.refreshAfterWatchListBatch();
+    EXPECT_GE(told.size(), 1);
+    expectGridTextsAreFresh();
+    expectFooterIsTheTableSum();
 }
 
 TEST_F(DatasetModelTest, TickValuesEqualWhatTheTableHolds)

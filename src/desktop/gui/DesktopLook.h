@@ -11,6 +11,11 @@
 
 namespace tolvanik {
 
+// How long after the main window the see-through windows take up new values, in milliseconds:
+// far below what the eye tells apart, and enough for each window to paint in a turn of its own.
+constexpr int kRepaintAfterMainWindowMs = 12;
+constexpr int kRepaintAfterFloatingGridMs = 30;
+
 // The colours the old design names: clBlue, clRed, clBlack, clLime, clMaroon.
 QColor ToneColor(PriceTone tone);
 // An invalid colour for MarkerTone::RowColour: the cell keeps its row's colour.

@@ -168,6 +168,10 @@ void DesktopMonitor::buildGrids(SharedDatasets& data)
         Column("zdf", "", 39) };
     Q_ASSERT(indexColumns.size() == IndexColumns::ColumnCount);
     m_indicesGrid->setDataset(data.indices(), std::move(indexColumns));
+    // New prices repaint the monitor after the main window and the floating grid, each in a turn
+    // of the event loop of its own.
+    stocks->setAnnounceDelay(kRepaintAfterFloatingGridMs);
+    m_indicesGrid->layoutModel()->setAnnounceDelay(kRepaintAfterFloatingGridMs);
     m_indicesGrid->layoutModel()->setRowColor(rowTone(IndexColumns::ChangePercent));
     m_indicesGrid->view()->horizontalHeader()->hide();
 }

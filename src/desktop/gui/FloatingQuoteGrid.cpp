@@ -122,6 +122,8 @@ void FloatingQuoteGrid::buildGrid(SharedDatasets& data)
         Column("dtj", "跌停价", 52), Column("cbj", "成本价", 48, "#0.00"), Column("cygf", "持有股数", 62),
         Column("hs", "换手", 42) };
     m_grid->setDataset(data.watchList(), WithHiddenFields(std::move(columns), data.watchList()->fields()));
+    // New prices repaint this window just after the main window, not in the same turn of the loop.
+    m_grid->layoutModel()->setAnnounceDelay(kRepaintAfterMainWindowMs);
 }
 
 bool FloatingQuoteGrid::eventFilter(QObject* watched, QEvent* event)
