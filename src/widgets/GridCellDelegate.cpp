@@ -9,8 +9,6 @@
 #include <QStyle>
 #include <QTextOption>
 
-#include <cmath>
-
 namespace tolvanik {
 
 GridCellDelegate::GridCellDelegate(QObject* parent, Placement placement)

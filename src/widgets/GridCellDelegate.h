@@ -1,21 +1,19 @@
 #pragma once
 
 #include "widgets/RecentCache.h"
+
 #include <QFont>
-
-#include <QHash>
-#include <QTextLayout>
-
+#include <QGlyphRun>
+#include <QList>
 #include <QStyledItemDelegate>
-#include <memory>
 
 namespace tolvanik {
 
 // Draws the cells of a grid over a GridLayoutModel from the model's kept texts and colours, and
 // keeps each text laid out once: a tick repaints every row, and laying the same text out again
 // for each paint cost more than all else the window does. Texts land on the very pixels the
-// style or QPainter::drawText would give them. Check-box cells have
-// their box in the middle of the cell and toggle on a click inside the box or on the space key.
+// style or QPainter::drawText would give them. Check-box cells have their box in the middle of
+// the cell and toggle on a click inside the box or on the space key.
 class GridCellDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
