@@ -33,11 +33,11 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
         m_texts.clear();
         m_font = option.font;
     }
-    const Key key { text, width, static_cast<int>(alignment) };
+    const Key key { text, m_placement == Placement::Styled ? width : 0, static_cast<int>(alignment) };
     if (const LaidOut* kept = m_texts.find(key))
         return *kept;
     LaidOut laid;
-    QTextLayout layout(text, option.font);
+    auto layout = std::make_shared<QTextLayout>(text, option.font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     if (m_placement == Placement::Styled) {
@@ -45,20 +45,27 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
     }
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(textOption);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
-        line.setLineWidth(width);
+        // QPainter::drawText lays a line out unbounded and places it itself.
+        line.setLineWidth(m_placement == Placement::Styled ? width : 0x01000000);
         line.setPosition(QPointF(0, 0));
         laid.natural = line.naturalTextWidth();
         laid.advance = line.horizontalAdvance();
         laid.lineHeight = static_cast<int>(line.height());
         laid.height = line.ascent() + line.descent();
     }
-    layout.endLayout();
-    // Drawn as glyph runs: drawing the line again would look its fonts up for every item.
-    laid.glyphs = layout.glyphRuns();
+    layout->endLayout();
+    // The style places text on whole pixels, where the kept glyph runs draw exactly as the line
+    // would, without looking its fonts up again; a plain text sits between pixels, where only the
+    // line itself rounds as drawText does.
+    if (m_placement == Placement::Styled)
+        laid.glyphs = layout->glyphRuns();
+    else
+        laid.layout = std::move(layout);
     return *m_texts.insert(key, std::move(laid));
 }
 
@@ -122,10 +129,17 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->save();
     painter->setPen(pen);
-    if (!styled)
-        painter->setClipRect(option.rect, Qt::IntersectClip);
-    for (const QGlyphRun& run : laid.glyphs)
-        painter->drawGlyphRun(at, run);
+    if (!styled) {
+        // Cut at the cell; a text that does not fit is cut at its margins, as drawText cuts it.
+        const bool fits = laid.advance <= room.width() && laid.height <= room.height();
+        painter->setClipRect(fits ? option.rect : room, Qt::IntersectClip);
+    }
+    if (laid.layout) {
+        laid.layout->lineAt(0).draw(painter, at);
+    } else {
+        for (const QGlyphRun& run : laid.glyphs)
+            painter->drawGlyphRun(at, run);
+    }
     painter->restore();
 }
 
