@@ -37,7 +37,7 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
     if (const LaidOut* kept = m_texts.find(key))
         return *kept;
     LaidOut laid;
-    auto layout = std::make_shared<QTextLayout>(text, option.font);
+    QTextLayout layout(text, option.font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     if (m_placement == Placement::Styled) {
@@ -45,10 +45,9 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
     }
-    layout->setTextOption(textOption);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
     if (line.isValid()) {
         // QPainter::drawText lays a line out unbounded and places it itself.
         line.setLineWidth(m_placement == Placement::Styled ? width : 0x01000000);
@@ -58,14 +57,9 @@ const GridCellDelegate::LaidOut& GridCellDelegate::laidOut(
         laid.lineHeight = static_cast<int>(line.height());
         laid.height = line.ascent() + line.descent();
     }
-    layout->endLayout();
-    // The style places text on whole pixels, where the kept glyph runs draw exactly as the line
-    // would, without looking its fonts up again; a plain text sits between pixels, where only the
-    // line itself rounds as drawText does.
-    if (m_placement == Placement::Styled)
-        laid.glyphs = layout->glyphRuns();
-    else
-        laid.layout = std::move(layout);
+    layout.endLayout();
+    // Drawn as glyph runs: drawing the line again would look its fonts up for every item.
+    laid.glyphs = layout.glyphRuns();
     return *m_texts.insert(key, std::move(laid));
 }
 
@@ -134,12 +128,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const bool fits = laid.advance <= room.width() && laid.height <= room.height();
         painter->setClipRect(fits ? option.rect : room, Qt::IntersectClip);
     }
-    if (laid.layout) {
-        laid.layout->lineAt(0).draw(painter, at);
-    } else {
-        for (const QGlyphRun& run : laid.glyphs)
-            painter->drawGlyphRun(at, run);
-    }
+    for (const QGlyphRun& run : laid.glyphs)
+        painter->drawGlyphRun(at, run);
     painter->restore();
 }
 

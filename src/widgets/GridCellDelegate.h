@@ -6,9 +6,6 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
-
-#include <memory>
 
 namespace tolvanik {
 
@@ -42,8 +39,7 @@ private:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QVariant& state) const;
     // A text laid out on one line of a given width, from the cache when it was laid out before.
     struct LaidOut {
-        QList<QGlyphRun> glyphs; // as the line would draw them, from the line's left top (Styled)
-        std::shared_ptr<QTextLayout> layout; // Plain: drawn as drawText draws, at fractional places
+        QList<QGlyphRun> glyphs; // as the line would draw them, from the line's left top
         qreal natural = 0; // the width the characters take
         qreal advance = 0; // the line's advance, as QPainter::drawText aligns it
         int lineHeight = 0; // the line's height in whole pixels, as the style aligns it
