@@ -251,21 +251,12 @@ void GridLayoutModel::setCellColor(int column, ColorRule color)
     forgetCells();
 }
 
-void GridLayoutModel::forgetCells(int first, int last) const
+void GridLayoutModel::forgetCells() const
 {
-    const std::size_t columns = m_slots;
-    const std::size_t cells = static_cast<std::size_t>(rowCount()) * columns;
-    if (last < 0 || m_filled.size() != cells) {
-        m_filled.assign(cells, 0);
-        m_texts.assign(cells, QString());
-        m_colors.assign(cells, QColor());
-        return;
-    }
-    const std::size_t from = static_cast<std::size_t>(std::max(first, 0)) * columns;
-    const std::size_t to = std::min(cells, static_cast<std::size_t>(last + 1) * columns);
-    if (from < to)
-        std::fill(m_filled.begin() + static_cast<std::ptrdiff_t>(from),
-            m_filled.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    const std::size_t cells = static_cast<std::size_t>(rowCount()) * m_slots;
+    m_filled.assign(cells, 0);
+    m_texts.assign(cells, QString());
+    m_colors.assign(cells, QColor());
 }
 
 void GridLayoutModel::forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const

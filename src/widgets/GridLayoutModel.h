@@ -85,8 +85,8 @@ private:
     // dataChanged for rows first..last in runs of the touched columns.
     void announce(int first, int last, const std::vector<char>& touched, const QList<int>& roles);
     void announcePending();
-    // Forgets the kept texts and colours of rows first..last; all of them when last < 0.
-    void forgetCells(int first = 0, int last = -1) const;
+    // Forgets every kept text and colour, sized for the rows and columns there are now.
+    void forgetCells() const;
     // Forgets, in rows first..last, the texts of the changed fields and the colours.
     void forgetChanged(int first, int last, const std::function<bool(int)>& fieldChanged) const;
     static constexpr quint8 kText = 1;
